@@ -1,0 +1,31 @@
+# The two commands: `make play` plays the game, `make test` runs every test.
+PRESETS_TEST := default asan
+JOBS ?= $(shell nproc)
+
+.PHONY: play test deps build build-% test-% bench clean format
+
+play: deps build-default
+	@scripts/play
+
+test: deps $(addprefix test-,$(PRESETS_TEST))
+
+deps:
+	@scripts/install-deps
+
+build: build-default
+
+build-%:
+	@cmake --preset $* >/dev/null
+	@cmake --build --preset $* -j $(JOBS)
+
+test-%: build-%
+	@ctest --preset $*
+
+bench: deps build-default
+	@scripts/bench
+
+format:
+	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,33 @@
+// The command line of fusetag.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;         // no window or audio device, fixed frame time
+    std::string scene;             // start scene (default: build index 0)
+    std::optional<double> seconds; // stop after this much unscaled time
+    std::optional<long> frames;    // stop after this many frames
+    std::optional<std::uint64_t> seed;
+    std::string prefsDir;      // default: $XDG_DATA_HOME/fusetag
+    std::string trace;         // JSON-lines trace file
+    std::string input;         // headless input script
+    bool autoplay = false;     // a bot plays
+    std::string ads = "ready"; // ready|none|close-early|fail
+    std::string screenshot;    // PNG written at `at` seconds, then exit
+    double at = 0;
+    std::vector<std::string> prefs;     // KEY=VALUE: integer when VALUE is one, else text
+    std::vector<std::string> prefTexts; // KEY=VALUE: always text
+    std::vector<std::string> sets;      // PATH:TYPE.FIELD=JSON
+    std::vector<std::string> installed; // packages the device bridge reports installed
+};
+
+// Parses argv; returns nullopt after printing help or an error (exit code in `code`).
+std::optional<Options> parseOptions(int argc, char** argv, int& code);
+
+} // namespace app

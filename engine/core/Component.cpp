@@ -1,0 +1,46 @@
+#include "engine/core/Component.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Reflection.hpp"
+
+#include <typeinfo>
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+
+const std::string& Component::name() const {
+    return owner_->name();
+}
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on)
+        return;
+    enabled_ = on;
+    if (Engine* e = Engine::tryCurrent())
+        e->enabledChanged(*this, on);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy() &&
+           !owner_->isDestroyed();
+}
+
+std::string Component::describe() const {
+    std::string type = type_ ? type_->name : typeid(*this).name();
+    return type + " on '" + (owner_ ? owner_->path() : std::string("?")) + "'";
+}
+
+namespace detail {
+void throwMissing(const std::type_info& type, Handle handle) {
+    throw MissingObject(std::string("the ") + type.name() + " this reference points at " +
+                        (handle.isNull() ? "was never set" : "has been destroyed"));
+}
+} // namespace detail
+
+} // namespace engine

@@ -1,0 +1,84 @@
+// Component: the base of everything attached to a game object, with the lifecycle hooks
+// the engine calls. The order of those calls is set out in Engine.cpp.
+#pragma once
+
+#include "engine/core/Object.hpp"
+#include "engine/core/Ref.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+struct TypeInfo;
+class Engine;
+
+// Which per-frame hooks a type overrides: the engine visits only those.
+enum Hook : unsigned {
+    HookUpdate = 1u << 0,
+    HookFixedUpdate = 1u << 1,
+    HookLateUpdate = 1u << 2,
+};
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    [[nodiscard]] GameObject& gameObject() const { return *owner_; }
+    [[nodiscard]] Transform& transform() const;
+    // The owning object's name.
+    [[nodiscard]] const std::string& name() const;
+
+    // A disabled component gets no callbacks and no physics reports.
+    [[nodiscard]] bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Enabled, on an object that is active in the hierarchy, and not being destroyed.
+    [[nodiscard]] bool isActiveAndEnabled() const;
+
+    // The registered type ("match.Manager"), or nullptr for an unregistered one.
+    [[nodiscard]] const TypeInfo* typeInfo() const { return type_; }
+    // "Type on 'path/to/object'", for log lines.
+    [[nodiscard]] std::string describe() const;
+
+    // Component lookup on the owning object (see GameObject).
+    template <class T> [[nodiscard]] T* getComponent() const;
+
+    // Lifecycle hooks, all optional.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void fixedUpdate() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onCollisionExit(const Collision&) {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    friend class SceneBuilder;
+
+    GameObject* owner_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    std::uint64_t sequence_ = 0; // creation order, for the fixed callback order
+    unsigned hooks_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;   // marked; removed at the end of the frame
+    bool wasEnabled_ = false;  // onEnable has run without a matching onDisable
+    bool startQueued_ = false; // waiting in the engine's start list
+};
+
+} // namespace engine

@@ -1,0 +1,82 @@
+#include "engine/core/Log.hpp"
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+std::vector<LogLine> captured;
+bool echo = true;
+
+std::string contextName(const Object* context) {
+    if (!context)
+        return {};
+    if (auto* c = dynamic_cast<const Component*>(context))
+        return c->describe();
+    if (auto* o = dynamic_cast<const GameObject*>(context))
+        return o->path();
+    return {};
+}
+} // namespace
+
+const char* Log::levelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
+    }
+    return "?";
+}
+
+void Log::write(LogLevel level, std::string_view text, const Object* context) {
+    LogLine line{level, std::string(text), contextName(context)};
+    if (echo)
+        std::fprintf(stderr, "[%s] %s%s%s\n", levelName(level), line.text.c_str(),
+                     line.context.empty() ? "" : "  (", line.context.empty() ? "" : ")");
+    if (Engine* e = Engine::tryCurrent()) {
+        nlohmann::json fields = {{"level", levelName(level)}, {"text", line.text}};
+        if (!line.context.empty())
+            fields["context"] = line.context;
+        e->trace().emit("log", std::move(fields));
+    }
+    captured.push_back(std::move(line));
+    // Long headless runs keep only the recent past in memory.
+    if (captured.size() > 100000)
+        captured.erase(captured.begin(), captured.begin() + 50000);
+}
+
+void Log::info(std::string_view text, const Object* context) {
+    write(LogLevel::Info, text, context);
+}
+void Log::warning(std::string_view text, const Object* context) {
+    write(LogLevel::Warning, text, context);
+}
+void Log::error(std::string_view text, const Object* context) {
+    write(LogLevel::Error, text, context);
+}
+
+const std::vector<LogLine>& Log::lines() {
+    return captured;
+}
+void Log::clear() {
+    captured.clear();
+}
+void Log::setEcho(bool on) {
+    echo = on;
+}
+
+bool Log::contains(LogLevel level, std::string_view text) {
+    for (const auto& l : captured)
+        if (l.level == level && l.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace engine

@@ -1,0 +1,40 @@
+// Log: the debug log. Lines go to standard error, to the trace, and to a capture that
+// tests read.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Object;
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+    std::string context; // the object or component the line is about, if any
+};
+
+class Log {
+public:
+    // The game's own lines are written as they stand; `context` appears in the trace.
+    static void info(std::string_view text, const Object* context = nullptr);
+    static void warning(std::string_view text, const Object* context = nullptr);
+    static void error(std::string_view text, const Object* context = nullptr);
+    static void write(LogLevel level, std::string_view text, const Object* context = nullptr);
+
+    // Lines written since the engine started (or since clear()).
+    [[nodiscard]] static const std::vector<LogLine>& lines();
+    static void clear();
+    // Whether any captured line of `level` contains `text`.
+    [[nodiscard]] static bool contains(LogLevel level, std::string_view text);
+    // Echo to standard error (on by default; the harness turns it off).
+    static void setEcho(bool on);
+
+    [[nodiscard]] static const char* levelName(LogLevel level);
+};
+
+} // namespace engine

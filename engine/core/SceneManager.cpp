@@ -1,0 +1,53 @@
+#include "engine/core/SceneManager.hpp"
+
+#include "engine/core/Engine.hpp"
+
+namespace engine {
+
+void SceneManager::loadScene(int buildIndex) {
+    SceneRequest r;
+    r.buildIndex = buildIndex;
+    Engine::current().requestScene(std::move(r));
+}
+
+void SceneManager::loadScene(std::string_view name) {
+    SceneRequest r;
+    r.name = std::string(name);
+    Engine::current().requestScene(std::move(r));
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
+    SceneRequest r;
+    r.buildIndex = buildIndex;
+    r.async = std::make_shared<AsyncOperation>();
+    auto op = r.async;
+    Engine::current().requestScene(std::move(r));
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view name) {
+    SceneRequest r;
+    r.name = std::string(name);
+    r.async = std::make_shared<AsyncOperation>();
+    auto op = r.async;
+    Engine::current().requestScene(std::move(r));
+    return op;
+}
+
+Scene& SceneManager::activeScene() {
+    return Engine::current().activeScene();
+}
+
+int SceneManager::sceneCountInBuildSettings() {
+    return int(Engine::current().buildList().size());
+}
+
+const std::vector<std::string>& SceneManager::buildList() {
+    return Engine::current().buildList();
+}
+
+void SceneManager::dontDestroyOnLoad(GameObject& object) {
+    Engine::current().keep(object);
+}
+
+} // namespace engine

@@ -1,0 +1,48 @@
+// SceneManager: the build list, scene loads (at the end of the frame) and kept objects.
+#pragma once
+
+#include "engine/core/Coroutine.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Scene;
+class GameObject;
+
+// A background scene load. Its handle outlives the scene that asked for it.
+class AsyncOperation final : public Pollable {
+public:
+    // 0..1; 1 once the scene is active.
+    [[nodiscard]] float progress() const { return progress_; }
+    [[nodiscard]] bool isDone() const override { return done_; }
+
+private:
+    friend class Engine;
+    float progress_ = 0;
+    bool done_ = false;
+};
+
+class SceneManager {
+public:
+    // Replaces the loaded scene at the end of this frame; the last request of a frame
+    // wins. An unknown index or name is logged as an error and nothing loads.
+    static void loadScene(int buildIndex);
+    static void loadScene(std::string_view name);
+    // Loads over at least two frames; activates at the end of a frame.
+    static std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex);
+    static std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name);
+
+    [[nodiscard]] static Scene& activeScene();
+    [[nodiscard]] static int sceneCountInBuildSettings();
+    // Scene names by build index.
+    [[nodiscard]] static const std::vector<std::string>& buildList();
+
+    // Keeps a root object and its children across scene loads.
+    static void dontDestroyOnLoad(GameObject& object);
+};
+
+} // namespace engine

@@ -1,0 +1,43 @@
+// Trace: one JSON object per observable event, in order, with game time, real time and
+// frame number. Written to a file (--trace) and captured for tests.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Trace {
+public:
+    Trace() = default;
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    // Starts writing to `file`; returns an empty string or why it cannot.
+    std::string open(const std::filesystem::path& file);
+    void close();
+    // Keeps every event in memory too (tests).
+    void setCapture(bool on) { capture_ = on; }
+    [[nodiscard]] bool active() const { return file_ != nullptr || capture_; }
+
+    // Records event `e` with its own keys; t, rt and f are added here.
+    void emit(std::string_view e, nlohmann::json fields = nlohmann::json::object());
+    [[nodiscard]] const std::vector<nlohmann::json>& events() const { return events_; }
+    void clearEvents() { events_.clear(); }
+
+    // Records through the running engine, if any.
+    static void event(std::string_view e, nlohmann::json fields = nlohmann::json::object());
+
+private:
+    std::FILE* file_ = nullptr;
+    bool capture_ = false;
+    std::vector<nlohmann::json> events_;
+};
+
+} // namespace engine

@@ -1,0 +1,23 @@
+// Screen: window size, pixel density and the sleep timeout.
+#pragma once
+
+namespace engine {
+
+class Screen {
+public:
+    static constexpr int NeverSleep = -1;
+    static constexpr int SystemSetting = -2;
+
+    // Size of the drawing surface in pixels (the window, or 540 x 960 headless).
+    [[nodiscard]] static int width();
+    [[nodiscard]] static int height();
+    static void setSize(int width, int height);
+    // Pixels per inch (160 in headless runs unless told otherwise).
+    [[nodiscard]] static float dpi();
+    static void setDpi(float dpi);
+    // NeverSleep keeps the screen awake; the window then inhibits the screen saver.
+    [[nodiscard]] static int sleepTimeout();
+    static void setSleepTimeout(int timeout);
+};
+
+} // namespace engine

@@ -1,0 +1,27 @@
+// Time: the frame's clocks as game code reads them. Set by the engine in step 2.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+class Time {
+public:
+    // Scale of game time against real time; 0 stops named operations, waits and fixed steps.
+    [[nodiscard]] static float timeScale();
+    static void setTimeScale(float scale);
+    // Scaled seconds this frame (fixedDeltaTime inside fixed steps and physics reports).
+    [[nodiscard]] static float deltaTime();
+    // Real seconds this frame (the fixed frame time in headless and test runs).
+    [[nodiscard]] static float unscaledDeltaTime();
+    // Scaled game seconds since start; 0 on the first frame.
+    [[nodiscard]] static double time();
+    // Real seconds since start, from the engine's Clock.
+    [[nodiscard]] static double realtimeSinceStartup();
+    // Seconds of scaled time per fixed step (0.02).
+    [[nodiscard]] static float fixedDeltaTime();
+    // Frames begun since start; the first frame is 1.
+    [[nodiscard]] static std::uint64_t frameCount();
+};
+
+} // namespace engine

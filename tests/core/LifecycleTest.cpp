@@ -1,0 +1,208 @@
+// Lifecycle order, activation, destruction, Ref and exception containment.
+#include "TestComponents.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/testing/Harness.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using coretest::journal;
+using coretest::Recorder;
+
+namespace {
+
+// Destroys its own object while waking.
+class SelfDestroyer : public Recorder {
+public:
+    void awake() override {
+        Recorder::awake();
+        destroy(gameObject());
+    }
+};
+
+// Calls through a Ref that was never set.
+class DeadRefCaller : public Behaviour {
+public:
+    Ref<Recorder> target;
+    bool caught = false;
+    bool catchIt = false;
+    void update() override {
+        if (catchIt) {
+            try {
+                target->note("x");
+            } catch (const MissingObject&) {
+                caught = true;
+            }
+        } else {
+            target->note("x");
+        }
+    }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        coretest::registerTestTypes();
+        Registry::instance().add<SelfDestroyer>("test.SelfDestroyer").base<Recorder>();
+        Registry::instance().add<DeadRefCaller>("test.DeadRefCaller");
+        journal().clear();
+    }
+    std::vector<std::string> take() {
+        auto j = journal();
+        journal().clear();
+        return j;
+    }
+    engine::testing::Harness h;
+};
+
+TEST_F(LifecycleTest, OrderFromLoadToDestroy) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+        {"name": "A", "components": [{"type": "test.Recorder", "label": "a"}]},
+        {"name": "B", "components": [{"type": "test.Recorder", "label": "b"}]}
+    ]})"),
+              "");
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.awake", "a.onEnable", "b.awake", "b.onEnable"}));
+    h.runFrames(2);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update",
+                                                "a.update", "b.update"}));
+    GameObject* a = h.find("A");
+    Ref<GameObject> ref = a;
+    destroy(*a);
+    EXPECT_TRUE(ref) << "a destroyed object lives to the end of the frame";
+    h.runFrames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(take(), (std::vector<std::string>{"b.update", "a.onDisable", "a.onDestroy"}));
+    ASSERT_EQ(h.events("destroy").size(), 1u);
+    EXPECT_EQ(h.events("destroy")[0]["obj"], "A");
+}
+
+TEST_F(LifecycleTest, InactiveObjectWakesWhenFirstShown) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+        {"name": "P", "active": false, "children": [
+            {"name": "C", "components": [{"type": "test.Recorder", "label": "c"}]}]}
+    ]})"),
+              "");
+    h.runFrames(3);
+    EXPECT_TRUE(take().empty());
+    h.find("P")->setActive(true);
+    EXPECT_EQ(take(), (std::vector<std::string>{"c.awake", "c.onEnable"}));
+    h.runFrames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"c.start", "c.update"}));
+    h.find("P")->setActive(false);
+    h.find("P")->setActive(true);
+    EXPECT_EQ(take(), (std::vector<std::string>{"c.onDisable", "c.onEnable"}));
+    auto shows = h.events("show");
+    ASSERT_EQ(shows.size(), 2u);
+    EXPECT_EQ(shows[0]["obj"], "P");
+    EXPECT_EQ(h.events("hide").size(), 1u);
+}
+
+TEST_F(LifecycleTest, StartWaitsUntilEnabled) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+        {"name": "A", "components": [{"type": "test.Recorder", "label": "a", "enabled": false}]}
+    ]})"),
+              "");
+    h.runFrames(2);
+    EXPECT_EQ(take(), std::vector<std::string>{"a.awake"});
+    h.component<Recorder>("A")->setEnabled(true);
+    h.runFrames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.onEnable", "a.start", "a.update"}));
+}
+
+TEST_F(LifecycleTest, ObjectDestroyedInItsAwakeNeverStarts) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+        {"name": "S", "components": [{"type": "test.SelfDestroyer", "label": "s"}]}
+    ]})"),
+              "");
+    h.runFrames(3);
+    EXPECT_EQ(take(), (std::vector<std::string>{"s.awake", "s.onDestroy"}));
+    EXPECT_EQ(h.find("S"), nullptr);
+}
+
+TEST_F(LifecycleTest, DeactivatingStopsCoroutinesButNotNamedOperations) {
+    ASSERT_EQ(h.loadSceneText(
+                  R"({"objects": [{"name": "C", "components": [{"type": "test.Clocked"}]}]})"),
+              "");
+    auto* c = h.component<coretest::Clocked>("C");
+    c->startCoroutine(c->Routine());
+    c->invoke("Other", 1.0f);
+    h.find("C")->setActive(false);
+    h.runSeconds(2);
+    EXPECT_EQ(c->calls, (std::vector<std::string>{"routine-begin", "Other@1.000000"}));
+}
+
+TEST_F(LifecycleTest, ThrowingCallbackIsLoggedAndOthersGoOn) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+        {"name": "A", "components": [{"type": "test.Recorder", "label": "a", "throwInUpdate": true}]},
+        {"name": "B", "components": [{"type": "test.Recorder", "label": "b"}]}
+    ]})"),
+              "");
+    h.runFrames(2);
+    EXPECT_TRUE(h.logged(LogLevel::Error, "test.Recorder on 'A' threw in update: boom"));
+    auto j = take();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "b.update"), 2);
+}
+
+TEST_F(LifecycleTest, DeadRefThrowsMissingObjectWhichIsLoggedOrCaught) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+        {"name": "D", "components": [{"type": "test.DeadRefCaller"}]}
+    ]})"),
+              "");
+    h.runFrames(1);
+    EXPECT_TRUE(h.logged(LogLevel::Error, "test.DeadRefCaller on 'D' threw in update"));
+    auto* d = h.component<DeadRefCaller>("D");
+    d->catchIt = true;
+    h.runFrames(1);
+    EXPECT_TRUE(d->caught);
+}
+
+TEST_F(LifecycleTest, RefsNeverReachANewObject) {
+    GameObject& first = createGameObject("first");
+    Ref<GameObject> stale = &first;
+    destroy(first);
+    h.runFrames(1);
+    for (int i = 0; i < 100; ++i)
+        createGameObject("new" + std::to_string(i));
+    EXPECT_FALSE(stale);
+    EXPECT_EQ(stale.get(), nullptr);
+}
+
+TEST_F(LifecycleTest, KeptObjectsSurviveSceneLoads) {
+    ASSERT_EQ(h.loadSceneFile("start"), "");
+    GameObject& keep = createGameObject("Keeper");
+    keep.addComponent<Recorder>().label = "k";
+    GameObject& gone = createGameObject("Gone");
+    SceneManager::dontDestroyOnLoad(keep);
+    Ref<GameObject> goneRef = &gone, keepRef = &keep;
+    SceneManager::loadScene("menu");
+    SceneManager::loadScene(3); // the last request of a frame wins
+    h.runFrames(1);
+    EXPECT_EQ(SceneManager::activeScene().name(), "match");
+    EXPECT_EQ(SceneManager::activeScene().buildIndex(), 3);
+    EXPECT_TRUE(keepRef);
+    EXPECT_FALSE(goneRef);
+    EXPECT_EQ(GameObject::find("Keeper"), &keep);
+    SceneManager::loadScene("nowhere");
+    EXPECT_TRUE(h.logged(LogLevel::Error, "'nowhere' couldn't be loaded"));
+    auto scenes = h.events("scene");
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[1]["name"], "match");
+}
+
+TEST_F(LifecycleTest, AsyncLoadSpreadsOverTwoFramesAndOutlivesItsScene) {
+    ASSERT_EQ(h.loadSceneFile("start"), "");
+    auto op = SceneManager::loadSceneAsync("menu");
+    EXPECT_FALSE(op->isDone());
+    h.runFrames(1);
+    EXPECT_GT(op->progress(), 0.0f);
+    EXPECT_LT(op->progress(), 1.0f);
+    EXPECT_EQ(SceneManager::activeScene().name(), "start");
+    h.runFrames(1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(SceneManager::activeScene().name(), "menu");
+}
+
+} // namespace
