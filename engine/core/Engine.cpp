@@ -135,6 +135,7 @@ void Engine::shutdown() {
     for (auto it = roots.rbegin(); it != roots.rend(); ++it)
         markDestroyed(**it);
     destroyQueue_.clear();
+    componentDestroyQueue_.clear();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it)
         destroyNow(**it);
     compactLists();
@@ -245,9 +246,12 @@ void Engine::unloadActive() {
     std::vector<GameObject*> roots = active_->rootObjects();
     for (GameObject* r : roots)
         markDestroyed(*r);
+    std::vector<Handle> handles;
     for (GameObject* r : roots)
-        destroyNow(*r);
-    std::erase_if(destroyQueue_, [&](GameObject* o) { return &o->scene() == active_.get(); });
+        handles.push_back(r->handle());
+    for (Handle h : handles)
+        if (auto* o = static_cast<GameObject*>(ObjectTable::find(h)))
+            destroyNow(*o);
     compactLists();
     active_->objects_.clear();
 }
@@ -382,13 +386,13 @@ void Engine::markDestroyed(GameObject& object) {
         for (Transform* c : subtree[i]->transform().children())
             subtree.push_back(&c->gameObject());
     }
-    destroyQueue_.push_back(&object);
+    destroyQueue_.push_back(object.handle());
 }
 
 void Engine::markDestroyed(Component& component) {
     if (component.destroyed_ || component.gameObject().destroyed_)
         return;
-    componentDestroyQueue_.push_back(&component);
+    componentDestroyQueue_.push_back(component.handle());
     // Marked at once so no further callback reaches it.
     component.destroyed_ = true;
 }
@@ -779,12 +783,12 @@ void Engine::stepEndOfFrame() {
     }
     // onDestroy may destroy more; keep going until nothing is left.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        auto components = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
-        for (Component* c : components) {
+        std::vector<Component*> components;
+        for (Handle h : std::exchange(componentDestroyQueue_, {}))
+            if (auto* c = static_cast<Component*>(ObjectTable::find(h)))
+                components.push_back(c);
+        for (Component* c : components)
             destroyComponentNow(*c);
-            listsDirty_ = true;
-        }
         if (!components.empty()) {
             compactLists();
             for (Component* c : components) {
@@ -792,9 +796,10 @@ void Engine::stepEndOfFrame() {
                 std::erase_if(list, [&](const auto& p) { return p.get() == c; });
             }
         }
-        auto objects = std::move(destroyQueue_);
-        destroyQueue_.clear();
-        for (GameObject* o : objects) {
+        for (Handle h : std::exchange(destroyQueue_, {})) {
+            auto* o = static_cast<GameObject*>(ObjectTable::find(h));
+            if (!o)
+                continue; // went with a parent destroyed before it
             trace_.emit("destroy", {{"obj", o->path()}});
             destroyNow(*o);
         }

@@ -225,8 +225,9 @@ private:
     CoroutineId nextRoutineId_ = 0;
     Routine* runningRoutine_ = nullptr;
     std::vector<DelayedDestroy> delayedDestroys_;
-    std::vector<GameObject*> destroyQueue_;
-    std::vector<Component*> componentDestroyQueue_;
+    // Handles, not pointers: destroying a parent frees children that may be queued too.
+    std::vector<Handle> destroyQueue_;
+    std::vector<Handle> componentDestroyQueue_;
 
     std::optional<SceneRequest> pendingScene_;
     std::vector<SceneRequest> asyncLoads_;
