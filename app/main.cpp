@@ -1,4 +1,5 @@
 // fusetag: the game. Opens the window where a display exists, otherwise runs headless.
+#include "Autoplay.hpp"
 #include "FieldOverrides.hpp"
 #include "Options.hpp"
 
@@ -118,9 +119,8 @@ int main(int argc, char** argv) {
     engine::installModules(engine, mo);
 #ifdef FUSETAG_REGISTER_GAME
     game::registerTypes();
-    game::GameOptions go;
-    go.autoplay = o.autoplay;
-    game::install(engine, go);
+    if (o.autoplay)
+        engine.addSubsystem(app::makeAutoplay());
 #else
     if (o.autoplay)
         engine::Log::warning("--autoplay: this build has no game to play.");

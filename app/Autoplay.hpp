@@ -1,0 +1,12 @@
+// --autoplay: a bot that plays through the same input a person uses.
+#pragma once
+
+#include "engine/core/Subsystem.hpp"
+
+#include <memory>
+
+namespace app {
+
+std::unique_ptr<engine::Subsystem> makeAutoplay();
+
+} // namespace app

@@ -1,0 +1,356 @@
+// The preference store on its own: values, dirty tracking, the file format, unreadable
+// files kept aside, and failed writes.
+#include "engine/prefs/PrefsStore.hpp"
+
+#include "TempDir.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <climits>
+#include <ctime>
+#include <set>
+#include <vector>
+
+namespace {
+
+using engine::PrefsStore;
+using engine::PrefValue;
+using prefs_test::readFile;
+using prefs_test::TempDir;
+using prefs_test::writeFile;
+namespace fs = std::filesystem;
+
+using Values = std::map<std::string, PrefValue, std::less<>>;
+
+// Files in `dir` whose name starts with `prefix`.
+std::set<std::string> filesStartingWith(const fs::path& dir, const std::string& prefix) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix)) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+TEST(PrefsStore, RoundTripKeepsEveryIntegerAndTextExactly) {
+    TempDir dir;
+    const Values written = {
+        {"zero", 0},
+        {"minusOne", -1},
+        {"max", INT32_MAX},
+        {"min", INT32_MIN},
+        {"", 7}, // the empty key is a key like any other
+        {"emptyText", std::string()},
+        {"text", std::string("Fuse Tag")},
+        {"quotes", std::string("a \"b\" \\c\\ /d/\n\t\r")},
+        {"nul", std::string("a\0b", 3)},
+        {"unicode", std::string("ключ 日本語 \xF0\x9F\x92\xA3")},
+        {"ключ", std::string("value under a Cyrillic key")},
+        {"Case", 1},
+        {"case", 2},                                            // keys are case-sensitive
+        {"UnlockChestTime", std::string("638000000000000000")}, // digits stay a text
+    };
+    {
+        PrefsStore store(dir / "prefs.json");
+        ASSERT_TRUE(store.load().ok);
+        for (const auto& [key, value] : written) {
+            store.set(key, value);
+        }
+        ASSERT_EQ(store.flush(), "");
+        EXPECT_FALSE(store.dirty());
+    }
+    PrefsStore reread(dir / "prefs.json");
+    auto result = reread.load();
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(reread.values(), written);
+    EXPECT_FALSE(reread.dirty());
+    EXPECT_EQ(reread.getInt("min"), INT32_MIN);
+    EXPECT_EQ(reread.getString("text"), "Fuse Tag");
+    // A read of the other kind finds nothing.
+    EXPECT_EQ(reread.getInt("text"), std::nullopt);
+    EXPECT_EQ(reread.getString("max"), std::nullopt);
+    EXPECT_TRUE(reread.hasKey(""));
+    EXPECT_FALSE(reread.hasKey("absent"));
+}
+
+TEST(PrefsStore, FileIsAFormatOneObjectOfIntegersAndTexts) {
+    PrefsStore store;
+    store.set("key", 5);
+    store.set("name", std::string("text"));
+    auto doc = nlohmann::json::parse(store.serialize());
+    EXPECT_EQ(doc, nlohmann::json::parse(R"({"format": 1, "values": {"key": 5, "name": "text"}})"));
+    EXPECT_TRUE(doc["values"]["key"].is_number_integer());
+}
+
+TEST(PrefsStore, FileWrittenByHandLoads) {
+    TempDir dir;
+    writeFile(dir / "prefs.json",
+              R"({"format": 1, "values": {"a": 2147483647, "b": -2147483648, "c": "x", "d": 0},
+                  "comment": "other top-level members are ignored"})");
+    PrefsStore store(dir / "prefs.json");
+    auto result = store.load();
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(store.values(), (Values{{"a", INT32_MAX}, {"b", INT32_MIN}, {"c", "x"}, {"d", 0}}));
+}
+
+TEST(PrefsStore, MissingFileIsAnEmptyStoreAndNotAnError) {
+    TempDir dir;
+    PrefsStore store(dir / "nowhere" / "prefs.json");
+    auto result = store.load();
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(result.keptAs.empty());
+    EXPECT_TRUE(store.values().empty());
+    EXPECT_FALSE(store.dirty());
+}
+
+TEST(PrefsStore, OnlyRealChangesMarkDirty) {
+    PrefsStore store;
+    store.set("a", 1);
+    EXPECT_TRUE(store.dirty());
+    ASSERT_EQ(store.flush(), "");
+    EXPECT_FALSE(store.dirty());
+
+    store.set("a", 1);
+    EXPECT_FALSE(store.dirty()) << "an equal value";
+    store.deleteKey("absent");
+    EXPECT_FALSE(store.dirty()) << "deleting an absent key";
+
+    store.set("a", std::string("1"));
+    EXPECT_TRUE(store.dirty()) << "the same digits as a text are another value";
+    ASSERT_EQ(store.flush(), "");
+    store.set("a", std::string("1"));
+    EXPECT_FALSE(store.dirty());
+
+    store.deleteKey("a");
+    EXPECT_TRUE(store.dirty());
+    ASSERT_EQ(store.flush(), "");
+    store.deleteAll();
+    EXPECT_FALSE(store.dirty()) << "clearing an empty store";
+    store.set("b", 2);
+    ASSERT_EQ(store.flush(), "");
+    store.deleteAll();
+    EXPECT_TRUE(store.dirty());
+    EXPECT_FALSE(store.hasKey("b"));
+}
+
+TEST(PrefsStore, MemoryStoreFlushOnlyClearsDirty) {
+    PrefsStore store;
+    EXPECT_FALSE(store.file().has_value());
+    EXPECT_TRUE(store.load().ok);
+    store.set("a", 1);
+    EXPECT_EQ(store.flush(), "");
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(store.getInt("a"), 1);
+}
+
+TEST(PrefsStore, CleanStoreDoesNotWrite) {
+    TempDir dir;
+    PrefsStore store(dir / "prefs.json");
+    ASSERT_TRUE(store.load().ok);
+    ASSERT_EQ(store.flush(), "");
+    EXPECT_FALSE(fs::exists(dir / "prefs.json")) << "nothing changed, nothing written";
+    store.set("a", 1);
+    ASSERT_EQ(store.flush(), "");
+    fs::remove(dir / "prefs.json");
+    ASSERT_EQ(store.flush(), "");
+    EXPECT_FALSE(fs::exists(dir / "prefs.json"));
+}
+
+TEST(PrefsStore, FlushCreatesMissingDirectories) {
+    TempDir dir;
+    const fs::path file = dir / "a" / "b" / "fusetag" / "prefs.json";
+    PrefsStore store(file);
+    ASSERT_TRUE(store.load().ok);
+    store.set("a", 1);
+    ASSERT_EQ(store.flush(), "");
+    PrefsStore reread(file);
+    ASSERT_TRUE(reread.load().ok);
+    EXPECT_EQ(reread.getInt("a"), 1);
+    // Only the file itself is left behind: no temporaries.
+    EXPECT_EQ(filesStartingWith(file.parent_path(), ""), std::set<std::string>{"prefs.json"});
+}
+
+TEST(PrefsStore, FailedFlushReportsWhyAndStaysDirty) {
+    TempDir dir;
+    // A plain file stands where the directory should be.
+    writeFile(dir / "blocker", "not a directory");
+    PrefsStore store(dir / "blocker" / "prefs.json");
+    ASSERT_TRUE(store.load().ok);
+    store.set("a", 1);
+    EXPECT_NE(store.flush(), "");
+    EXPECT_TRUE(store.dirty());
+
+    fs::remove(dir / "blocker");
+    EXPECT_EQ(store.flush(), "") << "the next flush writes what is still pending";
+    EXPECT_FALSE(store.dirty());
+    PrefsStore reread(dir / "blocker" / "prefs.json");
+    ASSERT_TRUE(reread.load().ok);
+    EXPECT_EQ(reread.getInt("a"), 1);
+}
+
+TEST(PrefsStore, InvalidUtf8TextIsWrittenReplacedInsteadOfFailing) {
+    TempDir dir;
+    PrefsStore store(dir / "prefs.json");
+    store.set("bad", std::string("a\xFF"
+                                 "b"));
+    store.set("good", 1);
+    ASSERT_EQ(store.flush(), "");
+    PrefsStore reread(dir / "prefs.json");
+    ASSERT_TRUE(reread.load().ok);
+    EXPECT_EQ(reread.getString("bad"), "a\xEF\xBF\xBD"
+                                       "b");
+    EXPECT_EQ(reread.getInt("good"), 1);
+}
+
+TEST(PrefsStore, LoadRemovesTemporariesLeftByADeadWriter) {
+    TempDir dir;
+    writeFile(dir / "prefs.json.tmp-12345-0", R"({"format": 1, "val)");
+    writeFile(dir / "prefs.json.corrupt-20240101T000000", "kept");
+    writeFile(dir / "other.json.tmp-1-0", "someone else's");
+    PrefsStore store(dir / "prefs.json");
+    ASSERT_TRUE(store.load().ok);
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp-12345-0"));
+    EXPECT_EQ(readFile(dir / "prefs.json.corrupt-20240101T000000"), "kept");
+    EXPECT_EQ(readFile(dir / "other.json.tmp-1-0"), "someone else's");
+}
+
+TEST(PrefsStore, UnreadableFileIsKeptAsideSoTheNextWriteCannotReplaceIt) {
+    TempDir dir;
+    fs::create_directories(dir / "prefs.json"); // a directory cannot be read as a file
+    writeFile(dir / "prefs.json" / "inside", "kept with it");
+    PrefsStore store(dir / "prefs.json");
+    auto result = store.load();
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("cannot read"), std::string::npos) << result.error;
+    ASSERT_FALSE(result.keptAs.empty()) << result.error;
+    EXPECT_EQ(readFile(result.keptAs / "inside"), "kept with it");
+    EXPECT_TRUE(store.values().empty());
+    store.set("a", 1);
+    ASSERT_EQ(store.flush(), "");
+    PrefsStore reread(dir / "prefs.json");
+    ASSERT_TRUE(reread.load().ok);
+    EXPECT_EQ(reread.getInt("a"), 1);
+}
+
+struct CorruptCase {
+    const char* name;
+    std::string text;
+    const char* reason; // a part of the error
+};
+
+std::string truncatedDocument() {
+    PrefsStore store;
+    for (int i = 0; i < 20; ++i) {
+        store.set("key" + std::to_string(i), i * 1000);
+    }
+    std::string text = store.serialize();
+    return text.substr(0, text.size() / 2);
+}
+
+class PrefsCorruptFile : public ::testing::TestWithParam<CorruptCase> {};
+
+TEST_P(PrefsCorruptFile, IsKeptAsideAndTheStoreStartsEmpty) {
+    const CorruptCase& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    writeFile(file, c.text);
+
+    PrefsStore store(file);
+    store.set("leftover", 1); // load starts from nothing, whatever was there
+    auto result = store.load();
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+    EXPECT_TRUE(store.values().empty());
+    EXPECT_FALSE(store.dirty());
+
+    ASSERT_FALSE(result.keptAs.empty()) << result.error;
+    EXPECT_EQ(result.keptAs.parent_path(), dir.path());
+    EXPECT_TRUE(result.keptAs.filename().string().starts_with("prefs.json.corrupt-"))
+        << result.keptAs;
+    EXPECT_EQ(readFile(result.keptAs), c.text) << "kept byte for byte";
+    EXPECT_FALSE(fs::exists(file));
+
+    // The game goes on from defaults and writes a good file; the kept one stays.
+    store.set("a", 1);
+    ASSERT_EQ(store.flush(), "");
+    EXPECT_EQ(readFile(result.keptAs), c.text);
+    PrefsStore reread(file);
+    ASSERT_TRUE(reread.load().ok);
+    EXPECT_EQ(reread.values(), (Values{{"a", 1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrefsCorruptFile,
+    ::testing::Values(
+        CorruptCase{"BadJson", "{format: 1, values: {}}", "does not parse"},
+        CorruptCase{"Truncated", truncatedDocument(), "does not parse"},
+        CorruptCase{"Empty", "", "does not parse"},
+        CorruptCase{"TrailingGarbage", R"({"format": 1, "values": {}} x)", "does not parse"},
+        CorruptCase{"NotAnObject", R"([1, 2])", "not a JSON object"},
+        CorruptCase{"NoFormat", R"({"values": {"a": 1}})", "format"},
+        CorruptCase{"OtherFormat", R"({"format": 2, "values": {"a": 1}})", "format 2"},
+        CorruptCase{"FormatAsText", R"({"format": "1", "values": {"a": 1}})", "format"},
+        CorruptCase{"NoValues", R"({"format": 1})", "values"},
+        CorruptCase{"ValuesNotAnObject", R"({"format": 1, "values": [["a", 1]]})", "values"},
+        CorruptCase{"NonIntegerNumber", R"({"format": 1, "values": {"a": 1.5}})", "\"a\""},
+        CorruptCase{"IntegerWrittenAsFloat", R"({"format": 1, "values": {"a": 2.0}})",
+                    "neither an integer nor a text"},
+        CorruptCase{"AboveInt32", R"({"format": 1, "values": {"a": 2147483648}})", "32-bit"},
+        CorruptCase{"BelowInt32", R"({"format": 1, "values": {"a": -2147483649}})", "32-bit"},
+        CorruptCase{"BeyondInt64", R"({"format": 1, "values": {"a": 99999999999999999999}})",
+                    "\"a\""},
+        CorruptCase{"Boolean", R"({"format": 1, "values": {"a": true}})",
+                    "neither an integer nor a text"},
+        CorruptCase{"Null", R"({"format": 1, "values": {"a": null}})",
+                    "neither an integer nor a text"},
+        CorruptCase{"NestedObject", R"({"format": 1, "values": {"a": {"b": 1}}})",
+                    "neither an integer nor a text"},
+        CorruptCase{"Array", R"({"format": 1, "values": {"ok": 1, "a": [1]}})",
+                    "neither an integer nor a text"},
+        CorruptCase{"InvalidUtf8", "{\"format\": 1, \"values\": {\"a\": \"\xFF\"}}",
+                    "does not parse"}),
+    [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
+
+std::string utcStampAt(std::time_t t) {
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%S", &utc);
+    return text;
+}
+
+TEST(PrefsStore, KeptFilesNeverOverwriteEarlierOnes) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    // Files already holding the names this second (and its neighbours) would give.
+    std::vector<fs::path> earlier;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now - 1; t <= now + 2; ++t) {
+        fs::path name = dir / ("prefs.json.corrupt-" + utcStampAt(t));
+        writeFile(name, "earlier " + name.filename().string());
+        earlier.push_back(name);
+    }
+
+    std::set<fs::path> kept;
+    for (int round = 0; round < 3; ++round) {
+        const std::string text = "broken " + std::to_string(round);
+        writeFile(file, text);
+        PrefsStore store(file);
+        auto result = store.load();
+        ASSERT_FALSE(result.ok);
+        ASSERT_FALSE(result.keptAs.empty()) << result.error;
+        EXPECT_EQ(readFile(result.keptAs), text);
+        EXPECT_TRUE(kept.insert(result.keptAs).second) << "a new name each time";
+    }
+    for (const fs::path& name : earlier) {
+        EXPECT_EQ(readFile(name), "earlier " + name.filename().string());
+        EXPECT_FALSE(kept.contains(name));
+    }
+    EXPECT_EQ(filesStartingWith(dir.path(), "prefs.json.corrupt-").size(), earlier.size() + 3);
+}
+
+} // namespace
