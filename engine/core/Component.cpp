@@ -18,10 +18,16 @@ const std::string& Component::name() const {
     return owner_->name();
 }
 
+void Component::refreshRunnable() {
+    runnable_ = started_ && enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy() &&
+                !owner_->isDestroyed();
+}
+
 void Component::setEnabled(bool on) {
     if (enabled_ == on)
         return;
     enabled_ = on;
+    refreshRunnable();
     if (Engine* e = Engine::tryCurrent())
         e->enabledChanged(*this, on);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Object.hpp"
+#include "engine/core/Pool.hpp"
 #include "engine/core/Ref.hpp"
 
 #include <cstdint>
@@ -29,6 +30,10 @@ class Component : public Object {
 public:
     Component() = default;
     ~Component() override;
+
+    // Components of one size are allocated side by side (see Pool.hpp).
+    static void* operator new(std::size_t bytes) { return pool::allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { pool::release(p, bytes); }
 
     [[nodiscard]] GameObject& gameObject() const { return *owner_; }
     [[nodiscard]] Transform& transform() const;
@@ -76,9 +81,13 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool destroyed_ = false;   // marked; removed at the end of the frame
-    bool wasEnabled_ = false;  // onEnable has run without a matching onDisable
-    bool startQueued_ = false; // waiting in the engine's start list
+    bool destroyed_ = false;         // marked; removed at the end of the frame
+    bool wasEnabled_ = false;        // onEnable has run without a matching onDisable
+    bool startQueued_ = false;       // waiting in the engine's start list
+    bool runnable_ = false;          // started, enabled, active and alive: the per-frame test
+    std::uint32_t routineCount_ = 0; // live coroutines owned, so most stops need no search
+
+    void refreshRunnable();
 };
 
 } // namespace engine

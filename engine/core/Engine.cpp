@@ -55,12 +55,23 @@ struct Engine::Invoke {
     [[nodiscard]] double due() const { return start + first + double(calls) * rate; }
 };
 
+// The owner is a plain pointer: a routine is stopped, and its frame freed, before its
+// owner goes (deactivation, destruction).
 struct Engine::Routine {
     CoroutineId id = 0;
-    Handle owner;
+    Component* owner = nullptr;
     Coroutine co;
     bool stopped = false;
 };
+
+namespace {
+struct LaterFirst {
+    template <class P> bool operator()(const P& a, const P& b) const {
+        double da = a->due(), db = b->due();
+        return da != db ? da > db : a->sequence > b->sequence;
+    }
+};
+} // namespace
 
 struct Engine::DelayedDestroy {
     Handle target;
@@ -70,6 +81,8 @@ struct Engine::DelayedDestroy {
 Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
     previous_ = currentEngine;
     currentEngine = this;
+    previousTime_ = detail::currentTime;
+    detail::currentTime = &time_;
     Log::setEcho(settings_.echoLog);
     Log::clear();
 
@@ -112,6 +125,7 @@ Engine::~Engine() {
         subsystems_.pop_back();
     trace_.close();
     currentEngine = previous_;
+    detail::currentTime = previousTime_;
 }
 
 Engine& Engine::current() {
@@ -249,9 +263,24 @@ void Engine::unloadActive() {
     std::vector<Handle> handles;
     for (GameObject* r : roots)
         handles.push_back(r->handle());
+    // Callbacks first for every object, then one sweep: a scene of thousands of objects
+    // goes in linear time.
+    unloading_ = true;
     for (Handle h : handles)
         if (auto* o = static_cast<GameObject*>(ObjectTable::find(h)))
-            destroyNow(*o);
+            destroyNow(*o, false);
+    unloading_ = false;
+    // Anything made during those callbacks goes too.
+    for (auto& o : active_->objects_) {
+        o->destroyed_ = true;
+        for (auto& c : o->components_) {
+            c->destroyed_ = true;
+            c->runnable_ = false;
+        }
+    }
+    for (auto& r : routines_)
+        if (r.owner->destroyed_)
+            endRoutine(r);
     compactLists();
     active_->objects_.clear();
 }
@@ -332,6 +361,8 @@ void Engine::bringToLife(GameObject& root) {
 }
 
 void Engine::activeChanged(GameObject& o, bool nowActive) {
+    for (auto& c : o.components_)
+        c->refreshRunnable();
     // Index loop: a callback may add components to this object.
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
@@ -383,6 +414,8 @@ void Engine::markDestroyed(GameObject& object) {
     std::vector<GameObject*> subtree{&object};
     for (std::size_t i = 0; i < subtree.size(); ++i) {
         subtree[i]->destroyed_ = true;
+        for (auto& c : subtree[i]->components_)
+            c->refreshRunnable();
         for (Transform* c : subtree[i]->transform().children())
             subtree.push_back(&c->gameObject());
     }
@@ -395,6 +428,7 @@ void Engine::markDestroyed(Component& component) {
     componentDestroyQueue_.push_back(component.handle());
     // Marked at once so no further callback reaches it.
     component.destroyed_ = true;
+    component.refreshRunnable();
 }
 
 void Engine::scheduleDestroy(Object& target, double delay) {
@@ -408,10 +442,11 @@ void Engine::destroyComponentNow(Component& c) {
     }
     if (c.awoken_)
         guarded(c, "onDestroy", [&] { c.onDestroy(); });
-    stopCoroutines(c);
+    if (!unloading_)
+        stopCoroutines(c);
 }
 
-void Engine::destroyNow(GameObject& root) {
+void Engine::destroyNow(GameObject& root, bool freeNow) {
     std::vector<GameObject*> order{&root};
     for (std::size_t i = 0; i < order.size(); ++i)
         for (Transform* c : order[i]->transform().children())
@@ -422,9 +457,12 @@ void Engine::destroyNow(GameObject& root) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
             c.destroyed_ = true;
+            c.runnable_ = false;
             destroyComponentNow(c);
         }
     }
+    if (!freeNow)
+        return;
     listsDirty_ = true;
     compactLists();
     root.transform().detachFromParent();
@@ -551,6 +589,7 @@ void Engine::stepStart() {
         if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled())
             continue;
         c->started_ = true;
+        c->refreshRunnable();
         guarded(*c, "start", [&] { c->start(); });
     }
     std::erase_if(startList_, [](Component* c) { return c->started_ || c->destroyed_; });
@@ -567,7 +606,7 @@ void Engine::stepFixed() {
         std::size_t n = fixedList_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = fixedList_[i];
-            if (c->started_ && c->isActiveAndEnabled())
+            if (c->runnable_)
                 guarded(*c, "fixedUpdate", [&] { c->fixedUpdate(); });
         }
         for (auto& s : subsystems_)
@@ -584,7 +623,7 @@ void Engine::stepUpdate(unsigned hook) {
     std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (!c->started_ || !c->isActiveAndEnabled())
+        if (!c->runnable_)
             continue;
         if (hook == HookUpdate)
             guarded(*c, name, [&] { c->update(); });
@@ -594,6 +633,11 @@ void Engine::stepUpdate(unsigned hook) {
 }
 
 // ---------------------------------------------------------------- named operations
+
+void Engine::pushInvoke(std::unique_ptr<Invoke> inv) {
+    invokes_.push_back(std::move(inv));
+    std::push_heap(invokes_.begin(), invokes_.end(), LaterFirst{});
+}
 
 void Engine::scheduleInvoke(Behaviour& owner, const OperationInfo& op, double delay, double rate,
                             bool repeating) {
@@ -606,54 +650,82 @@ void Engine::scheduleInvoke(Behaviour& owner, const OperationInfo& op, double de
     inv->repeating = repeating;
     inv->sequence = nextSequence();
     inv->sinceFrame = time_.frameCount;
-    invokes_.push_back(std::move(inv));
+    pushInvoke(std::move(inv));
 }
 
 void Engine::cancelInvokes(const Behaviour& owner, std::string_view name) {
+    auto matches = [&](const Invoke& inv) {
+        return !inv.cancelled && inv.owner == owner.handle() &&
+               (name.empty() || inv.op->name == name);
+    };
     for (auto& inv : invokes_)
-        if (inv->owner == owner.handle() && (name.empty() || inv->op->name == name))
+        if (matches(*inv)) {
             inv->cancelled = true;
+            ++cancelledInHeap_;
+        }
+    for (auto& inv : dueNow_)
+        if (matches(*inv))
+            inv->cancelled = true;
+    // Long-delayed cancelled entries would otherwise linger until their due time.
+    if (cancelledInHeap_ > 64 && cancelledInHeap_ * 2 > invokes_.size()) {
+        std::erase_if(invokes_, [](const auto& inv) { return inv->cancelled; });
+        std::make_heap(invokes_.begin(), invokes_.end(), LaterFirst{});
+        cancelledInHeap_ = 0;
+    }
 }
 
 bool Engine::hasInvoke(const Behaviour& owner, std::string_view name) const {
-    for (const auto& inv : invokes_)
-        if (!inv->cancelled && inv->owner == owner.handle() &&
-            (name.empty() || inv->op->name == name))
-            return true;
-    return false;
+    auto matches = [&](const auto& inv) {
+        return !inv->cancelled && inv->owner == owner.handle() &&
+               (name.empty() || inv->op->name == name);
+    };
+    return std::any_of(invokes_.begin(), invokes_.end(), matches) ||
+           std::any_of(dueNow_.begin(), dueNow_.end(), matches);
 }
 
 void Engine::stepInvokes() {
     const double now = time_.time;
     const std::uint64_t frame = time_.frameCount;
     // Only what was pending when the step began, and only what began before this frame.
-    std::vector<Invoke*> due;
-    for (auto& inv : invokes_)
-        if (!inv->cancelled && inv->sinceFrame < frame && inv->due() <= now + dueEpsilon)
-            due.push_back(inv.get());
-    std::sort(due.begin(), due.end(), [](const Invoke* a, const Invoke* b) {
-        return a->due() != b->due() ? a->due() < b->due() : a->sequence < b->sequence;
-    });
-    // The vector of pending operations may grow while we run; keep the pointers valid by
-    // owning the due entries outside it until each has run.
-    for (Invoke* inv : due) {
-        if (inv->cancelled)
-            continue;
-        auto* owner = static_cast<Component*>(ObjectTable::find(inv->owner));
-        if (!owner || owner->destroyed_ || owner->gameObject().isDestroyed()) {
-            inv->cancelled = true;
+    std::vector<std::unique_ptr<Invoke>> tooNew;
+    while (!invokes_.empty() && invokes_.front()->due() <= now + dueEpsilon) {
+        std::pop_heap(invokes_.begin(), invokes_.end(), LaterFirst{});
+        auto inv = std::move(invokes_.back());
+        invokes_.pop_back();
+        if (inv->cancelled) {
+            --cancelledInHeap_;
             continue;
         }
-        // A one-shot is spent before it runs; a repetition schedules its next call first, so
-        // cancelInvoke() from inside the call ends it.
-        if (inv->repeating)
-            ++inv->calls;
+        if (inv->sinceFrame >= frame)
+            tooNew.push_back(std::move(inv));
         else
-            inv->cancelled = true;
-        const OperationInfo* op = inv->op;
+            dueNow_.push_back(std::move(inv)); // popped in (due, sequence) order
+    }
+    for (auto& inv : tooNew)
+        pushInvoke(std::move(inv));
+
+    for (std::size_t i = 0; i < dueNow_.size(); ++i) {
+        Invoke& inv = *dueNow_[i];
+        if (inv.cancelled)
+            continue;
+        auto* owner = static_cast<Component*>(ObjectTable::find(inv.owner));
+        if (!owner || owner->destroyed_ || owner->gameObject().isDestroyed()) {
+            inv.cancelled = true;
+            continue;
+        }
+        // A one-shot is spent before it runs; a repetition counts its call first, so
+        // cancelInvoke() from inside the call ends it but keeps what the call schedules.
+        if (inv.repeating)
+            ++inv.calls;
+        else
+            inv.cancelled = true;
+        const OperationInfo* op = inv.op;
         guarded(*owner, ("invoke '" + op->name + "'").c_str(), [&] { op->call(*owner, Value{}); });
     }
-    std::erase_if(invokes_, [](const auto& inv) { return inv->cancelled; });
+    for (auto& inv : dueNow_)
+        if (!inv->cancelled)
+            pushInvoke(std::move(inv));
+    dueNow_.clear();
 }
 
 // ---------------------------------------------------------------- coroutines
@@ -674,37 +746,48 @@ CoroutineId Engine::addCoroutine(Behaviour& owner, Coroutine routine) {
     }
     if (routine.done())
         return 0;
-    if (!owner.gameObject().activeInHierarchy()) {
+    if (!owner.gameObject().activeInHierarchy() || owner.destroyed_) {
         Log::warning("Coroutine couldn't be started because '" + owner.gameObject().path() +
                          "' is inactive.",
                      &owner);
         return 0;
     }
-    auto r = std::make_unique<Routine>();
-    r->id = ++nextRoutineId_;
-    r->owner = owner.handle();
-    r->co = std::move(routine);
-    CoroutineId id = r->id;
+    Routine r;
+    r.id = ++nextRoutineId_;
+    r.owner = &owner;
+    r.co = std::move(routine);
     routines_.push_back(std::move(r));
-    return id;
+    ++owner.routineCount_;
+    return nextRoutineId_;
+}
+
+void Engine::endRoutine(Routine& r) {
+    if (!r.stopped) {
+        r.stopped = true;
+        --r.owner->routineCount_;
+    }
+    if (r.id != runningRoutine_)
+        r.co = Coroutine(); // frees the frame now, while its owner still exists
 }
 
 void Engine::stopCoroutine(const Behaviour& owner, CoroutineId id) {
     for (auto& r : routines_)
-        if (r->id == id && r->owner == owner.handle())
-            r->stopped = true;
+        if (r.id == id && r.owner == &owner)
+            endRoutine(r);
 }
 
 void Engine::stopCoroutines(const Component& owner) {
+    if (owner.routineCount_ == 0)
+        return;
     for (auto& r : routines_)
-        if (r->owner == owner.handle())
-            r->stopped = true;
+        if (r.owner == &owner)
+            endRoutine(r);
 }
 
 bool Engine::coroutineRunning(CoroutineId id) const {
     for (const auto& r : routines_)
-        if (r->id == id)
-            return !r->stopped && !r->co.done();
+        if (r.id == id)
+            return !r.stopped && !r.co.done();
     return false;
 }
 
@@ -729,20 +812,33 @@ bool Engine::waitOver(const Wait& w) const {
     return true;
 }
 
-void Engine::resumeRoutine(Routine& r) {
-    auto* owner = static_cast<Component*>(ObjectTable::find(r.owner));
-    if (!owner || owner->destroyed_) {
-        r.stopped = true;
+void Engine::resumeRoutine(std::size_t index) {
+    Routine& r = routines_[index];
+    Component* owner = r.owner;
+    bool over = false;
+    if (r.co.promise().wait.kind == Wait::Kind::Until)
+        guarded(*owner, "a coroutine wait", [&] { over = waitOver(r.co.promise().wait); });
+    else
+        over = waitOver(r.co.promise().wait);
+    if (!over)
+        return;
+    CoroutineId id = r.id;
+    Coroutine::Handle h = r.co.handle();
+    runningRoutine_ = id;
+    h.resume(); // may start routines: `r` may move, so it is looked up again below
+    runningRoutine_ = 0;
+    Routine& after = routines_[index];
+    if (after.stopped) {
+        after.co = Coroutine();
         return;
     }
-    bool over = false;
-    guarded(*owner, "a coroutine wait", [&] { over = waitOver(r.co.promise().wait); });
-    if (!over || r.stopped)
+    if (after.co.done() && !after.co.promise().error) {
+        endRoutine(after);
         return;
-    r.co.resume();
-    if (auto err = r.co.promise().error) {
-        r.co.promise().error = nullptr;
-        r.stopped = true;
+    }
+    if (auto err = after.co.promise().error) {
+        after.co.promise().error = nullptr;
+        endRoutine(after);
         try {
             std::rethrow_exception(err);
         } catch (const std::exception& e) {
@@ -756,13 +852,17 @@ void Engine::resumeRoutine(Routine& r) {
 void Engine::stepCoroutines() {
     // Resumed in start order; routines started during this step wait for the next frame.
     std::size_t n = routines_.size();
+    bool finished = false;
     for (std::size_t i = 0; i < n; ++i) {
-        Routine* r = routines_[i].get();
-        if (r->stopped || r->co.done())
+        if (routines_[i].stopped) {
+            finished = true;
             continue;
-        resumeRoutine(*r);
+        }
+        resumeRoutine(i);
+        finished = finished || routines_[i].stopped;
     }
-    std::erase_if(routines_, [](const auto& r) { return r->stopped || r->co.done(); });
+    if (finished)
+        std::erase_if(routines_, [](const Routine& r) { return r.stopped; });
 }
 
 // ---------------------------------------------------------------- end of frame

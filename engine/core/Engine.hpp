@@ -11,6 +11,7 @@
 #include "engine/core/Trace.hpp"
 #include "engine/prefs/PrefsStore.hpp"
 #include "engine/time/Clock.hpp"
+#include "engine/time/TimeState.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -102,20 +103,7 @@ public:
     }
 
     // --- time (read through Time) ---
-    struct TimeState {
-        float timeScale = 1;
-        float deltaTime = 0;
-        float unscaledDeltaTime = 0;
-        double time = 0;      // scaled game seconds
-        double timeCarry = 0; // compensation for drift-free accumulation
-        double realtime = 0;  // since start, from the clock
-        double unscaledTime = 0;
-        double fixedTime = 0; // game time of the last fixed step
-        std::uint64_t fixedSteps = 0;
-        float fixedDeltaTime = 0.02f;
-        std::uint64_t frameCount = 0;
-        bool inFixedStep = false;
-    };
+    using TimeState = engine::TimeState;
     [[nodiscard]] TimeState& time() { return time_; }
     void setTimeScale(float scale);
 
@@ -190,8 +178,10 @@ private:
     void stepEndOfFrame();
     void runInvoke(Invoke& inv);
     bool waitOver(const Wait& w) const;
-    void resumeRoutine(Routine& r);
-    void destroyNow(GameObject& object);
+    void resumeRoutine(std::size_t index);
+    void pushInvoke(std::unique_ptr<Invoke> inv);
+    void destroyNow(GameObject& object, bool freeNow = true);
+    void endRoutine(Routine& r);
     void destroyComponentNow(Component& component);
     std::string performSceneLoad(SceneRequest& request);
     std::string buildScene(const nlohmann::json& doc, const std::string& name, int index,
@@ -220,10 +210,14 @@ private:
     std::vector<Component*> updateList_, fixedList_, lateList_;
     bool listsDirty_ = false;
 
-    std::vector<std::unique_ptr<Invoke>> invokes_; // pending named operations
-    std::vector<std::unique_ptr<Routine>> routines_;
+    // Pending named operations as a min-heap on (due, sequence): a frame with nothing due
+    // costs one comparison. Cancelled entries leave lazily.
+    std::vector<std::unique_ptr<Invoke>> invokes_;
+    std::vector<std::unique_ptr<Invoke>> dueNow_; // taken out of the heap, running this step
+    std::size_t cancelledInHeap_ = 0;
+    std::vector<Routine> routines_;
     CoroutineId nextRoutineId_ = 0;
-    Routine* runningRoutine_ = nullptr;
+    CoroutineId runningRoutine_ = 0;
     std::vector<DelayedDestroy> delayedDestroys_;
     // Handles, not pointers: destroying a parent frees children that may be queued too.
     std::vector<Handle> destroyQueue_;
@@ -239,9 +233,11 @@ private:
     std::uint64_t sequence_ = 0;
     bool quitRequested_ = false;
     bool quitTraced_ = false;
+    bool unloading_ = false; // a whole scene goes: routines end in one pass
     bool prefsFailing_ = false;
     bool shutDown_ = false;
     Engine* previous_ = nullptr;
+    TimeState* previousTime_ = nullptr;
 };
 
 } // namespace engine

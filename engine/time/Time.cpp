@@ -4,16 +4,15 @@
 
 namespace engine {
 
+namespace detail {
+TimeState* currentTime = nullptr;
+}
+
 float Time::timeScale() {
     return Engine::current().time().timeScale;
 }
 void Time::setTimeScale(float scale) {
     Engine::current().setTimeScale(scale);
-}
-
-float Time::deltaTime() {
-    const auto& t = Engine::current().time();
-    return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
 }
 
 float Time::unscaledDeltaTime() {

@@ -1,6 +1,8 @@
 // Time: the frame's clocks as game code reads them. Set by the engine in step 2.
 #pragma once
 
+#include "engine/time/TimeState.hpp"
+
 #include <cstdint>
 
 namespace engine {
@@ -11,7 +13,10 @@ public:
     [[nodiscard]] static float timeScale();
     static void setTimeScale(float scale);
     // Scaled seconds this frame (fixedDeltaTime inside fixed steps and physics reports).
-    [[nodiscard]] static float deltaTime();
+    [[nodiscard]] static float deltaTime() {
+        const TimeState& t = *detail::currentTime;
+        return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
+    }
     // Real seconds this frame (the fixed frame time in headless and test runs).
     [[nodiscard]] static float unscaledDeltaTime();
     // Scaled game seconds since start; 0 on the first frame.

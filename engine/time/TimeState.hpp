@@ -1,0 +1,28 @@
+// The frame's clock values, owned by the running engine and read by Time.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+struct TimeState {
+    float timeScale = 1;
+    float deltaTime = 0;         // scaled seconds this frame
+    float unscaledDeltaTime = 0; // real seconds this frame
+    double time = 0;             // scaled game seconds since start
+    double timeCarry = 0;        // compensation for drift-free accumulation
+    double realtime = 0;         // real seconds since start, from the clock
+    double unscaledTime = 0;
+    double fixedTime = 0; // game time of the last fixed step
+    std::uint64_t fixedSteps = 0;
+    float fixedDeltaTime = 0.02f; // seconds of scaled time per fixed step
+    std::uint64_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+namespace detail {
+// The running engine's time; set while an engine exists.
+extern TimeState* currentTime;
+} // namespace detail
+
+} // namespace engine
