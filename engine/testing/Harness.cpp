@@ -8,10 +8,6 @@
 namespace engine::testing {
 
 namespace {
-std::vector<std::function<void()>>& resets() {
-    static std::vector<std::function<void()>> r;
-    return r;
-}
 std::function<void(Engine&)>& extraInstaller() {
     static std::function<void(Engine&)> f;
     return f;
@@ -19,15 +15,6 @@ std::function<void(Engine&)>& extraInstaller() {
 // 2026-01-01 00:00 UTC, in ticks since 0001-01-01.
 constexpr std::int64_t defaultWallTicks = 639'028'224'000'000'000;
 } // namespace
-
-void registerReset(std::function<void()> reset) {
-    resets().push_back(std::move(reset));
-}
-
-void runResets() {
-    for (auto& r : resets())
-        r();
-}
 
 void setModuleInstaller(std::function<void(Engine&)> installer) {
     extraInstaller() = std::move(installer);

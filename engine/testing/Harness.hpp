@@ -3,6 +3,7 @@
 // JSON text or files under assets/ and runs frames or seconds.
 #pragma once
 
+#include "engine/core/ClassState.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -25,11 +26,6 @@ struct HarnessOptions {
     // Extra set-up before the first scene (install modules, scripted services).
     std::function<void(Engine&)> configure;
 };
-
-// Process-wide state (a pending reward, a class-wide instance) registers a reset here;
-// every new harness runs them all.
-void registerReset(std::function<void()> reset);
-void runResets();
 
 // Called for every new harness so modules can install their subsystems; the modules
 // library registers itself here.
