@@ -48,6 +48,8 @@ public:
 
     // The registered type ("match.Manager"), or nullptr for an unregistered one.
     [[nodiscard]] const TypeInfo* typeInfo() const { return type_; }
+    // Creation order among live components (0 before the object comes to life).
+    [[nodiscard]] std::uint64_t sequence() const { return sequence_; }
     // "Type on 'path/to/object'", for log lines.
     [[nodiscard]] std::string describe() const;
 

@@ -104,7 +104,7 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
     Screen::setSleepTimeout(Screen::SystemSetting);
     DeviceBridge::setInstalledPackages(settings_.installedPackages);
 
-    Registry::instance().add<Transform>("Transform");
+    Registry::instance().add<Transform>("Transform").op("SetActive", &Transform::setObjectActive);
     kept_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
     active_ = std::make_unique<Scene>("", -1);
 
@@ -244,11 +244,12 @@ std::string Engine::buildScene(const nlohmann::json& doc, const std::string& nam
     active_ = std::move(scene);
     for (auto& s : subsystems_)
         s->sceneBuilt(*active_);
+    // Traced before the objects wake, so what they do reads as part of the new scene.
+    trace_.emit("scene", {{"name", name}, {"index", index}});
     for (GameObject* root : active_->rootObjects())
         bringToLife(*root);
     for (auto& s : subsystems_)
         s->sceneLoaded(*active_);
-    trace_.emit("scene", {{"name", name}, {"index", index}});
     return {};
 }
 

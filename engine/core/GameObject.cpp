@@ -132,6 +132,16 @@ std::vector<GameObject*> GameObject::findGameObjectsWithTag(std::string_view tag
     return out;
 }
 
+namespace detail {
+void forEachLoadedObject(const std::function<void(GameObject&)>& visit) {
+    if (Engine* e = Engine::tryCurrent())
+        e->forEachObject([&](GameObject& o) {
+            if (!o.isDestroyed())
+                visit(o);
+        });
+}
+} // namespace detail
+
 GameObject& createGameObject(std::string name) {
     Engine& e = Engine::current();
     GameObject& o = e.activeScene().createObject(std::move(name));

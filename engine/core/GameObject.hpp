@@ -4,6 +4,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Ref.hpp"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -85,6 +86,16 @@ private:
     bool destroyed_ = false;
     bool live_ = false; // callbacks are allowed (scene built and awake run)
 };
+
+// The first component of type T on a loaded object (kept objects first, then the active
+// scene, in creation order); inactive objects only when asked.
+template <class T> [[nodiscard]] T* findObjectOfType(bool includeInactive = false);
+template <class T> [[nodiscard]] std::vector<T*> findObjectsOfType(bool includeInactive = false);
+
+namespace detail {
+// Visits every loaded object that is not being destroyed.
+void forEachLoadedObject(const std::function<void(GameObject&)>& visit);
+} // namespace detail
 
 // Creates an empty active object at the root of the active scene.
 GameObject& createGameObject(std::string name);

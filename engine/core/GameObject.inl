@@ -82,4 +82,23 @@ template <class T> T* Component::getComponent() const {
     return owner_->getComponent<T>();
 }
 
+template <class T> std::vector<T*> findObjectsOfType(bool includeInactive) {
+    std::vector<T*> out;
+    detail::forEachLoadedObject([&](GameObject& o) {
+        if (includeInactive || o.activeInHierarchy())
+            for (T* c : o.getComponents<T>())
+                out.push_back(c);
+    });
+    return out;
+}
+
+template <class T> T* findObjectOfType(bool includeInactive) {
+    T* found = nullptr;
+    detail::forEachLoadedObject([&](GameObject& o) {
+        if (!found && (includeInactive || o.activeInHierarchy()))
+            found = o.getComponent<T>();
+    });
+    return found;
+}
+
 } // namespace engine

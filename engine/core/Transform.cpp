@@ -236,6 +236,10 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     obj.refreshActive(true);
 }
 
+void Transform::setObjectActive(bool on) {
+    gameObject().setActive(on);
+}
+
 Transform& Transform::root() {
     Transform* t = this;
     while (t->parent_)

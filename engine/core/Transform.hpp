@@ -71,6 +71,9 @@ public:
     [[nodiscard]] std::size_t siblingIndex() const;
     [[nodiscard]] bool isChildOf(const Transform& other) const;
 
+    // Shows or hides the object; wired buttons reach it as Transform.SetActive.
+    void setObjectActive(bool on);
+
     // Grows whenever this transform or one of its parents changes.
     [[nodiscard]] std::uint64_t version() const;
 

@@ -169,10 +169,25 @@ TEST_F(LifecycleTest, RefsNeverReachANewObject) {
     EXPECT_EQ(stale.get(), nullptr);
 }
 
-TEST_F(LifecycleTest, KeptObjectsSurviveSceneLoads) {
+// A build list of plain scenes, so scene loading is tested apart from the game's scenes.
+class SceneLoadTest : public ::testing::Test {
+protected:
+    SceneLoadTest() : h(options()) {}
+    engine::testing::HarnessOptions options() {
+        dir.write("build.json",
+                  R"({"identifier": "test.app", "scenes": ["start", "menu", "other", "match"]})");
+        for (const char* s : {"start", "menu", "other", "match"})
+            dir.write(std::string("scenes/") + s + ".json",
+                      std::string(R"({"objects": [{"name": "In_)") + s + R"("}]})");
+        return {.assetsDir = dir.root()};
+    }
+    coretest::AssetDir dir;
+    engine::testing::Harness h;
+};
+
+TEST_F(SceneLoadTest, KeptObjectsSurviveSceneLoads) {
     ASSERT_EQ(h.loadSceneFile("start"), "");
     GameObject& keep = createGameObject("Keeper");
-    keep.addComponent<Recorder>().label = "k";
     GameObject& gone = createGameObject("Gone");
     SceneManager::dontDestroyOnLoad(keep);
     Ref<GameObject> goneRef = &gone, keepRef = &keep;
@@ -184,6 +199,13 @@ TEST_F(LifecycleTest, KeptObjectsSurviveSceneLoads) {
     EXPECT_TRUE(keepRef);
     EXPECT_FALSE(goneRef);
     EXPECT_EQ(GameObject::find("Keeper"), &keep);
+    EXPECT_NE(GameObject::find("In_match"), nullptr);
+    keep.addComponent<Recorder>();
+    EXPECT_EQ(findObjectOfType<Recorder>(), keep.getComponent<Recorder>());
+    keep.setActive(false);
+    EXPECT_EQ(findObjectOfType<Recorder>(), nullptr);
+    EXPECT_EQ(findObjectsOfType<Recorder>(true).size(), 1u);
+    EXPECT_EQ(GameObject::find("In_start"), nullptr);
     SceneManager::loadScene("nowhere");
     EXPECT_TRUE(h.logged(LogLevel::Error, "'nowhere' couldn't be loaded"));
     auto scenes = h.events("scene");
@@ -191,7 +213,7 @@ TEST_F(LifecycleTest, KeptObjectsSurviveSceneLoads) {
     EXPECT_EQ(scenes[1]["name"], "match");
 }
 
-TEST_F(LifecycleTest, AsyncLoadSpreadsOverTwoFramesAndOutlivesItsScene) {
+TEST_F(SceneLoadTest, AsyncLoadSpreadsOverTwoFramesAndOutlivesItsScene) {
     ASSERT_EQ(h.loadSceneFile("start"), "");
     auto op = SceneManager::loadSceneAsync("menu");
     EXPECT_FALSE(op->isDone());

@@ -17,30 +17,7 @@ using coretest::Recorder;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A throw-away assets folder with scenes/ and prefabs/.
-class AssetDir {
-public:
-    AssetDir() {
-        root_ = fs::temp_directory_path() / ("fusetag-scenes-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(counter()++));
-        fs::create_directories(root_ / "scenes");
-        fs::create_directories(root_ / "prefabs");
-    }
-    ~AssetDir() { fs::remove_all(root_); }
-    void write(const std::string& rel, const std::string& text) {
-        std::ofstream(root_ / rel) << text;
-    }
-    [[nodiscard]] const fs::path& root() const { return root_; }
-
-private:
-    static int& counter() {
-        static int c = 0;
-        return c;
-    }
-    fs::path root_;
-};
+using coretest::AssetDir;
 
 class SceneFileTest : public ::testing::Test {
 protected:

@@ -6,7 +6,10 @@
 #include "engine/core/Prefab.hpp"
 #include "engine/core/Reflection.hpp"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace coretest {
@@ -78,6 +81,31 @@ public:
 };
 
 void registerTestTypes();
+
+namespace fs = std::filesystem;
+
+// A throw-away assets folder with scenes/ and prefabs/.
+class AssetDir {
+public:
+    AssetDir() {
+        root_ = fs::temp_directory_path() / ("fusetag-scenes-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(counter()++));
+        fs::create_directories(root_ / "scenes");
+        fs::create_directories(root_ / "prefabs");
+    }
+    ~AssetDir() { fs::remove_all(root_); }
+    void write(const std::string& rel, const std::string& text) {
+        std::ofstream(root_ / rel) << text;
+    }
+    [[nodiscard]] const fs::path& root() const { return root_; }
+
+private:
+    static int& counter() {
+        static int c = 0;
+        return c;
+    }
+    fs::path root_;
+};
 
 } // namespace coretest
 
