@@ -1,0 +1,23 @@
+#include "engine/anim/AnimModule.hpp"
+
+#include "engine/anim/AnimationSystem.hpp"
+#include "engine/anim/Animator.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/modules/Modules.hpp"
+
+namespace engine {
+
+void installAnimModule(Engine& engine, const ModuleOptions&) {
+    // A new engine may run with other asset files (tests): read descriptions afresh.
+    AnimationDescription::clearCache();
+    Registry::instance()
+        .add<Animator>("Animator")
+        .field("controller", &Animator::controller)
+        .field("speed", &Animator::speed)
+        .op("play", static_cast<void (Animator::*)(std::string_view)>(&Animator::play));
+    if (!engine.subsystem<AnimationSystem>())
+        engine.addSubsystem(std::make_unique<AnimationSystem>());
+}
+
+} // namespace engine

@@ -1,0 +1,69 @@
+// Animator: plays the named states of its description ("controller": "anim:character")
+// on its object and the children the description names. Its clock starts when it is
+// enabled, so obstacles enabled one after another move out of step; disabled, it stands
+// still where it is. A state that does not loop goes on to its next state by itself.
+#pragma once
+
+#include "engine/anim/AnimationController.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Ref.hpp"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Transform;
+
+class Animator final : public Component {
+public:
+    AnimationController controller; // "anim:<name>"
+    float speed = 1;                // playback rate; 0 holds the pose
+
+    // Plays `state` from its start, cross-fading from the one before. A state already
+    // playing goes on; an unknown one is ignored with a warning (once per name).
+    void play(std::string_view state);
+    // The state playing; "" without a description.
+    [[nodiscard]] const std::string& state() const { return state_; }
+    // Seconds (scaled by speed) into the current state.
+    [[nodiscard]] float stateTime() const { return stateTime_; }
+    // Seconds (scaled by speed) since the animator was last enabled.
+    [[nodiscard]] double clock() const { return clock_; }
+    [[nodiscard]] bool hasState(std::string_view state) const;
+
+    // Moves the clock on by `dt` seconds and poses the targets (the animation system
+    // calls this once a frame for every enabled animator).
+    void advance(float dt);
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    struct Target {
+        std::string path;
+        Ref<Transform> transform;
+        LocalPose rest;
+        bool position = false, rotation = false, scale = false; // channels it owns
+    };
+    void bind();
+    [[nodiscard]] LocalPose evaluate(const AnimationState& s, float t, const Target& target,
+                                     std::size_t index) const;
+    void pose();
+
+    std::string state_;
+    std::string previous_; // faded out of, while blending
+    float stateTime_ = 0;
+    float previousTime_ = 0;
+    float blendTime_ = 0; // seconds into the cross-fade
+    double clock_ = 0;
+    const AnimationDescription* bound_ = nullptr; // the description targets were bound to
+    std::vector<Target> targets_;
+    // Per state (description order), per target: the motions on it.
+    std::vector<std::vector<std::vector<const Motion*>>> motionsByTarget_;
+    std::set<std::string, std::less<>> warned_;
+    bool warnedNoDescription_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,304 @@
+// Baking (Recast: voxelise, filter, regions, contours, polygons, height detail; then
+// Detour's mesh data) and the queries on the baked mesh.
+#include "engine/nav/NavMesh.hpp"
+
+#include "engine/nav/NavMeshImpl.hpp"
+
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Frees Recast's intermediate products whatever way the bake leaves.
+template <class T, void (*Free)(T*)> struct Owned {
+    T* p;
+    explicit Owned(T* ptr) : p(ptr) {}
+    ~Owned() { Free(p); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    T* operator->() const { return p; }
+    T& operator*() const { return *p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+constexpr unsigned short walkableFlag = 1;
+
+} // namespace
+
+NavMesh::Impl::~Impl() {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+}
+
+dtPolyRef NavMesh::Impl::nearest(glm::vec3 p, glm::vec3 halfExtents, glm::vec3& point) const {
+    dtPolyRef ref = 0;
+    if (dtStatusFailed(query->findNearestPoly(raw(p), raw(halfExtents), &filter, &ref, raw(point))))
+        return 0;
+    return ref;
+}
+
+NavPath NavMesh::Impl::straighten(glm::vec3 start, glm::vec3 end, const dtPolyRef* polys, int count,
+                                  bool complete) const {
+    NavPath out;
+    out.complete = complete;
+    if (count <= 0)
+        return out;
+    std::vector<float> corners(std::size_t(maxPathPolygons) * 3);
+    int n = 0;
+    query->findStraightPath(raw(start), raw(end), polys, count, corners.data(), nullptr, nullptr,
+                            &n, maxPathPolygons);
+    for (int i = 0; i < n; ++i) {
+        glm::vec3 c(corners[std::size_t(i) * 3], corners[std::size_t(i) * 3 + 1],
+                    corners[std::size_t(i) * 3 + 2]);
+        if (!out.corners.empty())
+            out.length += glm::distance(out.corners.back(), c);
+        out.corners.push_back(c);
+    }
+    return out;
+}
+
+float NavMesh::Impl::straightLength(glm::vec3 start, glm::vec3 end, const dtPolyRef* polys,
+                                    int count) const {
+    if (count <= 0)
+        return glm::distance(start, end);
+    constexpr int maxCorners = 64;
+    float corners[maxCorners * 3];
+    float length = 0;
+    glm::vec3 from = start;
+    // A long corridor in pieces: findStraightPath stops when its buffer is full.
+    int n = 0;
+    query->findStraightPath(raw(start), raw(end), polys, count, corners, nullptr, nullptr, &n,
+                            maxCorners);
+    for (int i = 0; i < n; ++i) {
+        glm::vec3 c(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+        length += glm::distance(from, c);
+        from = c;
+    }
+    if (n == maxCorners)
+        length += glm::distance(from, end); // the rest, as the crow flies
+    return length;
+}
+
+NavMesh::NavMesh(Key) : impl_(std::make_unique<Impl>()) {}
+NavMesh::~NavMesh() = default;
+
+int NavMesh::polygonCount() const {
+    const dtNavMesh* m = impl_->mesh;
+    int n = 0;
+    for (int i = 0; i < m->getMaxTiles(); ++i)
+        if (const dtMeshTile* t = m->getTile(i); t && t->header)
+            n += t->header->polyCount;
+    return n;
+}
+
+std::optional<glm::vec3> NavMesh::nearestPoint(glm::vec3 p, glm::vec3 halfExtents) const {
+    glm::vec3 q;
+    if (!impl_->nearest(p, halfExtents, q))
+        return std::nullopt;
+    return q;
+}
+
+std::optional<glm::vec3> NavMesh::nearestPoint(glm::vec3 p) const {
+    float across = std::max(2 * settings_.agentRadius, 1.0f);
+    return nearestPoint(p, {across, settings_.agentHeight, across});
+}
+
+NavPath NavMesh::findPath(glm::vec3 from, glm::vec3 to) const {
+    float across = std::max(2 * settings_.agentRadius, 1.0f);
+    glm::vec3 ext(across, settings_.agentHeight, across);
+    glm::vec3 a, b;
+    dtPolyRef ra = impl_->nearest(from, ext, a);
+    dtPolyRef rb = impl_->nearest(to, ext, b);
+    if (!ra || !rb)
+        return {};
+    std::vector<dtPolyRef> polys(Impl::maxPathPolygons);
+    int n = 0;
+    impl_->query->findPath(ra, rb, raw(a), raw(b), &impl_->filter, polys.data(), &n,
+                           Impl::maxPathPolygons);
+    if (n == 0)
+        return {};
+    bool complete = polys[std::size_t(n - 1)] == rb;
+    if (!complete)
+        impl_->query->closestPointOnPoly(polys[std::size_t(n - 1)], raw(to), raw(b), nullptr);
+    return impl_->straighten(a, b, polys.data(), n, complete);
+}
+
+void NavMesh::appendTriangles(std::vector<glm::vec3>& vertices,
+                              std::vector<std::uint32_t>& indices) const {
+    const dtNavMesh* m = impl_->mesh;
+    for (int ti = 0; ti < m->getMaxTiles(); ++ti) {
+        const dtMeshTile* tile = m->getTile(ti);
+        if (!tile || !tile->header)
+            continue;
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& poly = tile->polys[i];
+            if (poly.getType() != DT_POLYTYPE_GROUND)
+                continue;
+            const dtPolyDetail& pd = tile->detailMeshes[i];
+            for (int j = 0; j < pd.triCount; ++j) {
+                const unsigned char* t = &tile->detailTris[(pd.triBase + unsigned(j)) * 4];
+                for (int k = 0; k < 3; ++k) {
+                    const float* v =
+                        t[k] < poly.vertCount
+                            ? &tile->verts[poly.verts[t[k]] * 3]
+                            : &tile->detailVerts[(pd.vertBase + t[k] - poly.vertCount) * 3];
+                    vertices.emplace_back(v[0], v[1], v[2]);
+                    indices.push_back(std::uint32_t(vertices.size() - 1));
+                }
+            }
+        }
+    }
+}
+
+NavMeshBake NavMesh::bake(std::span<const glm::vec3> vertices,
+                          std::span<const std::uint32_t> indices, const NavMeshSettings& s) {
+    NavMeshBake out;
+    if (vertices.empty() || indices.size() < 3) {
+        out.error = "no walkable geometry";
+        return out;
+    }
+    const int nv = int(vertices.size());
+    const int nt = int(indices.size() / 3);
+    const float* verts = &vertices[0].x;
+    std::vector<int> tris(indices.begin(), indices.begin() + std::ptrdiff_t(nt) * 3);
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = std::max(3, int(std::ceil(s.agentHeight / cfg.ch)));
+    cfg.walkableClimb = int(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = int(s.maxEdgeLength / cfg.cs);
+    cfg.maxSimplificationError = s.maxEdgeError;
+    cfg.minRegionArea = int(s.minRegionArea / (cfg.cs * cfg.cs));
+    cfg.mergeRegionArea = int(s.mergeRegionArea / (cfg.cs * cfg.cs));
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : cfg.cs * s.detailSampleDistance;
+    cfg.detailSampleMaxError = cfg.ch * s.detailMaxError;
+    rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
+    cfg.bmax[1] += s.agentHeight; // room above the highest floor
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (cfg.width <= 0 || cfg.height <= 0) {
+        out.error = "the walkable geometry has no extent";
+        return out;
+    }
+    if (cfg.width > 0xffff || cfg.height > 0xffff) {
+        out.error = "the walkable geometry is too large for the cell size";
+        return out;
+    }
+
+    rcContext ctx(false);
+    Owned<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                       cfg.cs, cfg.ch)) {
+        out.error = "out of memory for the height field";
+        return out;
+    }
+    std::vector<unsigned char> areas(std::size_t(nt), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, tris.data(), nt, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts, nv, tris.data(), areas.data(), nt, *solid,
+                              cfg.walkableClimb)) {
+        out.error = "could not rasterise the walkable geometry";
+        return out;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!chf ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
+        out.error = "could not build the compact height field";
+        return out;
+    }
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        out.error = "could not build walkable regions";
+        return out;
+    }
+    Owned<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
+    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
+        out.error = "could not trace region outlines";
+        return out;
+    }
+    Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
+        out.error = "could not build polygons";
+        return out;
+    }
+    if (pmesh->npolys == 0) {
+        out.error = "no area is walkable for an agent of this size";
+        return out;
+    }
+    Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
+                                         cfg.detailSampleMaxError, *dmesh)) {
+        out.error = "could not build the height detail";
+        return out;
+    }
+    if (pmesh->nverts >= 0xffff) {
+        out.error = "too many polygon vertices for one mesh";
+        return out;
+    }
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? walkableFlag : 0;
+        pmesh->areas[i] = 0;
+    }
+
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    std::copy(pmesh->bmin, pmesh->bmin + 3, params.bmin);
+    std::copy(pmesh->bmax, pmesh->bmax + 3, params.bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
+        out.error = "could not build the navigation mesh data";
+        return out;
+    }
+
+    auto mesh = std::make_unique<NavMesh>(Key{});
+    Impl& impl = *mesh->impl_;
+    impl.mesh = dtAllocNavMesh();
+    if (!impl.mesh || dtStatusFailed(impl.mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        out.error = "could not set up the navigation mesh";
+        return out;
+    }
+    impl.query = dtAllocNavMeshQuery();
+    if (!impl.query || dtStatusFailed(impl.query->init(impl.mesh, 4096))) {
+        out.error = "could not set up navigation queries";
+        return out;
+    }
+    impl.filter.setIncludeFlags(walkableFlag);
+    impl.filter.setExcludeFlags(0);
+    mesh->settings_ = s;
+    mesh->boundsMin_ = glm::vec3(pmesh->bmin[0], pmesh->bmin[1], pmesh->bmin[2]);
+    mesh->boundsMax_ = glm::vec3(pmesh->bmax[0], pmesh->bmax[1], pmesh->bmax[2]);
+    out.mesh = std::move(mesh);
+    return out;
+}
+
+} // namespace engine

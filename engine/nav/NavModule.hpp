@@ -1,0 +1,12 @@
+// The navigation module: NavMeshAgent and the navigation system that bakes each scene's
+// walkable geometry and moves the agents (Recast, Detour and DetourCrowd underneath).
+#pragma once
+
+namespace engine {
+
+class Engine;
+struct ModuleOptions;
+
+void installNavModule(Engine& engine, const ModuleOptions& options);
+
+} // namespace engine

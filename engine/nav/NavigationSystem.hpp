@@ -1,0 +1,53 @@
+// NavigationSystem: the navigation subsystem. When a scene loads it bakes the colliders of
+// the objects marked static (walkable level geometry, the object or a parent) into a
+// navigation mesh with the scene's settings.navigation, and every frame it advances the
+// crowd of enabled agents (DetourCrowd underneath) and moves their objects. Game code uses
+// NavMeshAgent, not this.
+#pragma once
+
+#include "engine/core/Subsystem.hpp"
+
+#include <glm/glm.hpp>
+
+#include <cstddef>
+#include <memory>
+
+namespace engine {
+
+class NavMesh;
+class NavMeshAgent;
+
+class NavigationSystem final : public Subsystem {
+public:
+    NavigationSystem();
+    ~NavigationSystem() override;
+
+    // The running engine's navigation system, or nullptr.
+    [[nodiscard]] static NavigationSystem* current();
+
+    [[nodiscard]] int order() const override { return 10; }
+    void advance(float dt, float unscaledDt) override;
+    void sceneBuilt(Scene& scene) override;
+    void sceneLoaded(Scene& scene) override;
+
+    // Bakes the loaded objects' walkable colliders again with `scene`'s settings (scene
+    // loads do this themselves); agents rejoin where they stand.
+    void bake(Scene& scene);
+    // The baked mesh, or nullptr when the scene has no walkable geometry.
+    [[nodiscard]] const NavMesh* navMesh() const;
+    [[nodiscard]] std::size_t agentCount() const;
+
+    // From NavMeshAgent.
+    void add(NavMeshAgent& agent);
+    void remove(NavMeshAgent& agent);
+    bool setDestination(NavMeshAgent& agent, glm::vec3 target);
+    bool setStopped(NavMeshAgent& agent, bool stopped, const char* operation);
+    bool warp(NavMeshAgent& agent, glm::vec3 position);
+    [[nodiscard]] float remainingDistance(const NavMeshAgent& agent) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

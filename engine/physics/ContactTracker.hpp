@@ -1,0 +1,119 @@
+// ContactTracker: remembers which collider pairs touch and turns each fixed step's set of
+// touching pairs into enter, stay and exit reports, ordered by the colliders' creation
+// order. It knows nothing of the simulation that finds the pairs.
+#pragma once
+
+#include "engine/core/Ref.hpp"
+#include "engine/physics/Collision.hpp"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Collider;
+
+enum class ReportPhase { Enter, Stay, Exit };
+
+// One report about a pair; `a` is the collider created first.
+struct PairReport {
+    ReportPhase phase = ReportPhase::Enter;
+    bool trigger = false; // a trigger pair (onTrigger...) or a contact (onCollision...)
+    Ref<Collider> a, b;
+    std::vector<ContactPoint> contacts; // normals point from b towards a
+    glm::vec3 relativeVelocity{0};      // a's velocity minus b's
+    std::uint64_t orderA = 0, orderB = 0;
+};
+
+class ContactTracker {
+public:
+    // Starts a step's set of touching pairs.
+    void beginStep();
+    // Records that `a` and `b` touch in this step (either order; contacts' normals point
+    // from b towards a as given, relativeVelocity is a's minus b's).
+    void touch(Collider& a, Collider& b, bool trigger, std::vector<ContactPoint> contacts,
+               glm::vec3 relativeVelocity);
+    // The same for shapes `closest` apart (world units, negative when overlapping): a pair
+    // not yet touching begins only within `enterDistance`, one touching stays. `contacts()`
+    // is asked only when a report needs the points.
+    template <class MakeContacts>
+    void touch(Collider& a, Collider& b, bool trigger, float closest, float enterDistance,
+               glm::vec3 relativeVelocity, MakeContacts&& contacts);
+    // Ends the step: pairs not touched are reported as exits. Returns the step's reports
+    // in order (by pair, then exit of an old kind before enter of a new one).
+    [[nodiscard]] std::vector<PairReport> endStep();
+
+    // Forgets every pair of `collider` and returns their exits (only of pairs whose enter
+    // was delivered), in order.
+    [[nodiscard]] std::vector<PairReport> remove(const Collider& collider);
+    // Marks the pair's enter as delivered, so a later removal reports its exit.
+    void markDelivered(const PairReport& report);
+    // Whether the pair of the report is still tracked as touching.
+    [[nodiscard]] bool tracked(const PairReport& report) const;
+    // How the pair is tracked: -1 not touching, 0 as a contact, 1 as a trigger pair.
+    [[nodiscard]] int kind(const Collider& a, const Collider& b) const;
+    void clear();
+
+    [[nodiscard]] std::size_t size() const { return pairs_.size(); }
+
+private:
+    struct Key {
+        std::uint64_t a, b;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept {
+            return std::size_t(k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull));
+        }
+    };
+    struct Pair {
+        Ref<Collider> a, b;
+        bool trigger = false;
+        bool delivered = false; // the enter has reached the components
+        std::uint64_t stamp = 0;
+    };
+    // Records the touch of a tracked or new pair; `fresh` says it was just inserted.
+    void record(Pair& p, bool fresh, Collider& first, Collider& second, const Key& key,
+                bool trigger, std::vector<ContactPoint>* contacts, glm::vec3 relativeVelocity);
+    [[nodiscard]] static bool needsContacts(const Pair& p, bool fresh, bool trigger) {
+        return fresh || p.trigger != trigger;
+    }
+
+    std::unordered_map<Key, Pair, KeyHash> pairs_;
+    std::vector<PairReport> reports_;
+    std::uint64_t stamp_ = 0;
+};
+
+template <class MakeContacts>
+void ContactTracker::touch(Collider& a, Collider& b, bool trigger, float closest,
+                           float enterDistance, glm::vec3 relativeVelocity,
+                           MakeContacts&& contacts) {
+    const bool swapped = b.order() < a.order();
+    Collider& first = swapped ? b : a;
+    Collider& second = swapped ? a : b;
+    const Key key{first.order(), second.order()};
+    auto it = pairs_.find(key);
+    const bool fresh = it == pairs_.end();
+    if (fresh) {
+        if (closest > enterDistance)
+            return;
+        it = pairs_.try_emplace(key).first;
+    }
+    Pair& p = it->second;
+    if (!fresh && p.stamp == stamp_)
+        return; // already seen in this step
+    if (needsContacts(p, fresh, trigger)) {
+        std::vector<ContactPoint> points = contacts();
+        if (swapped) {
+            for (auto& c : points)
+                c.normal = -c.normal;
+            relativeVelocity = -relativeVelocity;
+        }
+        record(p, fresh, first, second, key, trigger, &points, relativeVelocity);
+    } else {
+        record(p, fresh, first, second, key, trigger, nullptr, relativeVelocity);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,12 @@
+// The physics module: Rigidbody, the colliders, Rigidbody2D and the physics world that
+// steps them at every fixed step (Bullet underneath).
+#pragma once
+
+namespace engine {
+
+class Engine;
+struct ModuleOptions;
+
+void installPhysicsModule(Engine& engine, const ModuleOptions& options);
+
+} // namespace engine

@@ -1,0 +1,86 @@
+// Baking triangles into a navigation mesh, and the queries on it, without an engine.
+#include "engine/nav/NavMesh.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+// A flat square of side `size` at height `y`, centred on the origin, as two triangles.
+void square(std::vector<glm::vec3>& v, std::vector<std::uint32_t>& i, float size, float y,
+            glm::vec3 offset = glm::vec3(0)) {
+    auto base = std::uint32_t(v.size());
+    float h = size / 2;
+    v.push_back(offset + glm::vec3(-h, y, -h));
+    v.push_back(offset + glm::vec3(-h, y, h));
+    v.push_back(offset + glm::vec3(h, y, h));
+    v.push_back(offset + glm::vec3(h, y, -h));
+    for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+        i.push_back(base + k);
+}
+
+TEST(NavMeshBaking, FlatFloorGivesStraightPathsAndKeepsClearOfEdges) {
+    std::vector<glm::vec3> v;
+    std::vector<std::uint32_t> i;
+    square(v, i, 20, 0);
+    NavMeshBake baked = NavMesh::bake(v, i, NavMeshSettings{});
+    ASSERT_TRUE(baked.mesh) << baked.error;
+    const NavMesh& mesh = *baked.mesh;
+    EXPECT_GT(mesh.polygonCount(), 0);
+
+    NavPath path = mesh.findPath({-5, 0, -5}, {5, 0, 5});
+    ASSERT_TRUE(path.found());
+    EXPECT_TRUE(path.complete);
+    EXPECT_NEAR(path.length, std::sqrt(200.0f), 0.05f);
+    EXPECT_NEAR(path.corners.front().x, -5, 0.05f);
+    EXPECT_NEAR(path.corners.back().z, 5, 0.05f);
+
+    // The agent radius (0.5, rounded up to whole cells of 0.2) is kept clear of the
+    // floor's edge at x = 10.
+    auto edge = mesh.nearestPoint({9.9f, 0, 0});
+    ASSERT_TRUE(edge);
+    EXPECT_LE(edge->x, 9.5f);
+    EXPECT_GE(edge->x, 9.5f - 0.4f);
+    EXPECT_FALSE(mesh.nearestPoint({0, 10, 0})); // far above: not on the mesh
+}
+
+TEST(NavMeshBaking, DisconnectedFloorsGiveAPartialPath) {
+    std::vector<glm::vec3> v;
+    std::vector<std::uint32_t> i;
+    square(v, i, 6, 0, {-6, 0, 0});
+    square(v, i, 6, 0, {6, 0, 0});
+    NavMeshBake baked = NavMesh::bake(v, i, NavMeshSettings{});
+    ASSERT_TRUE(baked.mesh) << baked.error;
+    NavPath path = baked.mesh->findPath({-6, 0, 0}, {6, 0, 0});
+    ASSERT_TRUE(path.found());
+    EXPECT_FALSE(path.complete);
+    EXPECT_LT(path.corners.back().x, -2); // as near as the left floor gets
+}
+
+TEST(NavMeshBaking, NothingWalkableIsAnErrorNotAMesh) {
+    std::vector<glm::vec3> v;
+    std::vector<std::uint32_t> i;
+    EXPECT_EQ(NavMesh::bake(v, i, NavMeshSettings{}).error, "no walkable geometry");
+    // A wall (vertical square) has no walkable side.
+    v = {{0, 0, 0}, {0, 4, 0}, {0, 4, 4}, {0, 0, 4}};
+    i = {0, 1, 2, 0, 2, 3};
+    NavMeshBake wall = NavMesh::bake(v, i, NavMeshSettings{});
+    EXPECT_FALSE(wall.mesh);
+    EXPECT_FALSE(wall.error.empty());
+}
+
+TEST(NavMeshBaking, SettingsAreReadWithProblemsNamed) {
+    NavMeshSettings s;
+    std::string problems = s.read(nlohmann::json::parse(
+        R"({"agentRadius": 0.3, "agentHeight": "tall", "agentMaxSlope": 95, "speed": 2})"));
+    EXPECT_FLOAT_EQ(s.agentRadius, 0.3f);
+    EXPECT_FLOAT_EQ(s.agentHeight, 2.0f);
+    EXPECT_FLOAT_EQ(s.agentMaxSlope, 45.0f);
+    EXPECT_NE(problems.find("agentHeight"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("agentMaxSlope"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("speed"), std::string::npos) << problems;
+    EXPECT_EQ(NavMeshSettings{}.read(nlohmann::json::object()), "");
+}
+
+} // namespace
