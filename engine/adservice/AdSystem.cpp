@@ -1,0 +1,21 @@
+#include "engine/adservice/AdSystem.hpp"
+
+#include "engine/time/Time.hpp"
+#if FUSETAG_ADS_HAS_INPUT
+#include "engine/input/Input.hpp"
+#endif
+
+namespace engine {
+
+void AdSystem::beginFrame() {
+    const double now = Time::realtimeSinceStartup();
+    const bool covered = service_->coversScreen();
+    service_->handleInput(now);
+    service_->deliver(now);
+#if FUSETAG_ADS_HAS_INPUT
+    // Also on the frame the overlay goes away, so the press that closed it stays with it.
+    Input::setBlocked(covered || service_->coversScreen());
+#endif
+}
+
+} // namespace engine

@@ -1,0 +1,85 @@
+#include "engine/audio/AudioClip.hpp"
+
+#include "engine/assets/Assets.hpp"
+#include "engine/audio/AudioSystem.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+
+namespace engine {
+
+namespace {
+constexpr std::string_view prefix = "sound:";
+
+AudioClip loadUncached(std::string_view name) {
+    std::string n(name);
+    auto file = assetPath("sounds", name);
+    JsonFile f = readJsonFile(file);
+    if (!f.ok()) {
+        Log::warning("Sound '" + n + "' is missing (" + file.string() + ": " + f.error +
+                     "); it plays nothing.");
+        return AudioClip(n);
+    }
+    std::string error;
+    auto data = synthesizeClip(n, f.value, error);
+    if (!data) {
+        Log::error("Sound '" + n + "' is broken: " + file.string() + ": " + error +
+                   "; it plays nothing.");
+        return AudioClip(n);
+    }
+    return AudioClip(n, std::move(data));
+}
+} // namespace
+
+std::shared_ptr<const ClipData> synthesizeClip(std::string name, const nlohmann::json& description,
+                                               std::string& error) {
+    SoundParse parsed = parseSoundDescription(description);
+    if (!parsed.ok()) {
+        error = parsed.error;
+        return nullptr;
+    }
+    auto data = std::make_shared<ClipData>();
+    data->name = std::move(name);
+    data->buffer = synthesize(parsed.sound);
+    data->loops = parsed.sound.loop;
+    if (data->buffer.samples.empty()) {
+        error = "/: the sound has no length";
+        return nullptr;
+    }
+    return data;
+}
+
+AudioClip AudioClip::load(std::string_view name) {
+    if (name.empty())
+        return {};
+    Engine* engine = Engine::tryCurrent();
+    AudioSystem* system = engine ? engine->subsystem<AudioSystem>() : nullptr;
+    if (system) {
+        if (const AudioClip* cached = system->cachedClip(name))
+            return *cached;
+        AudioClip clip = loadUncached(name);
+        system->cacheClip(clip);
+        return clip;
+    }
+    return loadUncached(name);
+}
+
+std::string FieldCodec<AudioClip>::read(AudioClip& v, const Json& j, LoadContext& ctx) {
+    v = {};
+    if (j.is_null())
+        return {};
+    if (!j.is_string() || j.get<std::string>().rfind(prefix, 0) != 0)
+        return ctx.fail("expected a sound reference \"sound:<name>\", got " + j.dump());
+    std::string name = j.get<std::string>().substr(prefix.size());
+    if (name.empty())
+        return ctx.fail("a sound reference needs a name after \"sound:\"");
+    v = AudioClip::load(name);
+    return {};
+}
+
+Json FieldCodec<AudioClip>::write(const AudioClip& v) {
+    if (v.name().empty())
+        return nullptr;
+    return std::string(prefix) + v.name();
+}
+
+} // namespace engine

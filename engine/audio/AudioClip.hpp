@@ -1,0 +1,63 @@
+// AudioClip: a sound the engine synthesised from assets/sounds/<name>.json. A small value
+// handle to shared, immutable samples; scene fields name clips as "sound:<name>".
+#pragma once
+
+#include "engine/audio/Synthesizer.hpp"
+#include "engine/core/FieldCodec.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The synthesised sound behind a clip.
+struct ClipData {
+    std::string name;
+    SampleBuffer buffer;
+    bool loops = false; // the description is made to loop seamlessly
+};
+
+class AudioClip {
+public:
+    AudioClip() = default;
+    // A clip by name with no sound (a missing or broken description).
+    explicit AudioClip(std::string name) : name_(std::move(name)) {}
+    AudioClip(std::string name, std::shared_ptr<const ClipData> data)
+        : name_(std::move(name)), data_(std::move(data)) {}
+
+    // Loads and synthesises assets/sounds/<name>.json (once per engine; later calls share
+    // it). A missing file logs a warning, a broken one an error; either gives a clip that
+    // plays nothing but keeps its name.
+    [[nodiscard]] static AudioClip load(std::string_view name);
+
+    // True when the clip has sound to play.
+    [[nodiscard]] explicit operator bool() const { return data_ != nullptr; }
+    // The name it was asked for by ("tick"); empty for no clip at all.
+    [[nodiscard]] const std::string& name() const { return name_; }
+    // Seconds of sound; 0 without sound.
+    [[nodiscard]] double length() const { return data_ ? data_->buffer.length() : 0; }
+    [[nodiscard]] const ClipData* data() const { return data_.get(); }
+    [[nodiscard]] const std::shared_ptr<const ClipData>& shared() const { return data_; }
+
+    bool operator==(const AudioClip& other) const {
+        return name_ == other.name_ && data_ == other.data_;
+    }
+
+private:
+    std::string name_;
+    std::shared_ptr<const ClipData> data_;
+};
+
+// Synthesises a clip from a description without touching any cache; `error` is set (and
+// nothing logged) when it is broken.
+[[nodiscard]] std::shared_ptr<const ClipData>
+synthesizeClip(std::string name, const nlohmann::json& description, std::string& error);
+
+// Scene fields: "sound:<name>", or null for none.
+template <> struct FieldCodec<AudioClip> : ValueCopy<AudioClip> {
+    static std::string read(AudioClip& v, const Json& j, LoadContext& ctx);
+    static Json write(const AudioClip& v);
+};
+
+} // namespace engine

@@ -1,0 +1,26 @@
+#include "engine/audio/AudioModule.hpp"
+
+#include "engine/audio/AudioSource.hpp"
+#include "engine/audio/AudioSystem.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/modules/Modules.hpp"
+
+namespace engine {
+
+void installAudioModule(Engine& engine, const ModuleOptions& options) {
+    Registry::instance()
+        .add<AudioSource>("AudioSource")
+        .field("clip", &AudioSource::clip)
+        .field("loop", &AudioSource::loop)
+        .field("volume", &AudioSource::volume)
+        .field("playOnAwake", &AudioSource::playOnAwake)
+        .op("play", &AudioSource::play)
+        .op("stop", &AudioSource::stop);
+    if (engine.subsystem<AudioSystem>())
+        return;
+    engine.addSubsystem(
+        std::make_unique<AudioSystem>(options.window ? openMixerOutput() : nullptr));
+}
+
+} // namespace engine

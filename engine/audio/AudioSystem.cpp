@@ -1,0 +1,49 @@
+#include "engine/audio/AudioSystem.hpp"
+
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/time/Time.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+AudioSystem::AudioSystem(std::unique_ptr<AudioOutput> output) : output_(std::move(output)) {}
+
+AudioSystem::~AudioSystem() = default;
+
+AudioSystem* AudioSystem::current() {
+    Engine* e = Engine::tryCurrent();
+    return e ? e->subsystem<AudioSystem>() : nullptr;
+}
+
+double AudioSystem::now() {
+    return Time::realtimeSinceStartup();
+}
+
+void AudioSystem::track(AudioSource& source) {
+    Ref<AudioSource> ref(source);
+    if (std::find(sounding_.begin(), sounding_.end(), ref) == sounding_.end())
+        sounding_.push_back(ref);
+}
+
+void AudioSystem::advance(float, float) {
+    const double t = now();
+    // A source may be gone (destroyed with its scene) or have fallen silent.
+    std::erase_if(sounding_, [&](const Ref<AudioSource>& ref) {
+        AudioSource* s = ref.get();
+        return !s || !s->advanceVoices(t, output_.get());
+    });
+}
+
+const AudioClip* AudioSystem::cachedClip(std::string_view name) const {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? nullptr : &it->second;
+}
+
+void AudioSystem::cacheClip(const AudioClip& clip) {
+    if (!clip.name().empty())
+        clips_[clip.name()] = clip;
+}
+
+} // namespace engine

@@ -1,0 +1,49 @@
+// AudioSystem: the audio module's frame hook (step 7) and its clip cache. Keeps the
+// sources that have something sounding, ends their clips on real time and owns the
+// output device when there is one.
+#pragma once
+
+#include "engine/audio/AudioClip.hpp"
+#include "engine/audio/AudioOutput.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/Subsystem.hpp"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class AudioSource;
+
+class AudioSystem final : public Subsystem {
+public:
+    // `output` nullptr: nothing is heard, everything is still traced.
+    explicit AudioSystem(std::unique_ptr<AudioOutput> output = nullptr);
+    ~AudioSystem() override;
+
+    [[nodiscard]] int order() const override { return 40; }
+    void advance(float dt, float unscaledDt) override;
+
+    // The running engine's audio system, or nullptr when the module is not installed.
+    [[nodiscard]] static AudioSystem* current();
+
+    [[nodiscard]] AudioOutput* output() const { return output_.get(); }
+    // Real seconds since start, the clock that playback runs on.
+    [[nodiscard]] static double now();
+
+    // A source has started something: it is visited until it falls silent.
+    void track(AudioSource& source);
+
+    [[nodiscard]] const AudioClip* cachedClip(std::string_view name) const;
+    void cacheClip(const AudioClip& clip);
+
+private:
+    std::unique_ptr<AudioOutput> output_;
+    std::vector<Ref<AudioSource>> sounding_;
+    std::map<std::string, AudioClip, std::less<>> clips_;
+};
+
+} // namespace engine

@@ -1,0 +1,28 @@
+// TouchControlsRig: the on-screen controls of the player's character — the joysticks
+// and run buttons among its children. The character can be steered only while the rig
+// is shown; the play modes show it at the go signal.
+#pragma once
+
+#include "engine/core/Behaviour.hpp"
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+class TouchJoystick;
+class TouchButton;
+
+class TouchControlsRig final : public Behaviour {
+public:
+    // Shown in the hierarchy: the controls can be used.
+    [[nodiscard]] bool isShown() const;
+    // The stick of the shown joysticks that is pushed furthest; 0 when none is.
+    [[nodiscard]] glm::vec2 stick() const;
+    // Whether a shown run button is held.
+    [[nodiscard]] bool runHeld() const;
+
+    // The first rig in the loaded scenes, shown or hidden, or nullptr.
+    [[nodiscard]] static TouchControlsRig* find();
+};
+
+} // namespace engine

@@ -1,0 +1,42 @@
+// Light: a directional light (a sun) shining along its object's forward (+Z) axis. The
+// first enabled light with shadows casts the shadow map.
+#pragma once
+
+#include "engine/core/Component.hpp"
+
+#include <glm/glm.hpp>
+
+#include <array>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+enum class LightShadows { None, Hard, Soft };
+
+template <class E> struct EnumNames;
+template <> struct EnumNames<LightShadows> {
+    static constexpr std::array<std::pair<std::string_view, LightShadows>, 3> values{
+        {{"None", LightShadows::None}, {"Hard", LightShadows::Hard}, {"Soft", LightShadows::Soft}}};
+};
+
+class Light : public Component {
+public:
+    glm::vec4 color{1, 0.956f, 0.84f, 1}; // warm sunlight
+    float intensity = 1;                  // multiplies colour
+    LightShadows shadows = LightShadows::Soft;
+    float shadowStrength = 0.8f; // 0 no darkening .. 1 full
+
+    // The direction the light travels, in world space (unit).
+    [[nodiscard]] glm::vec3 direction() const;
+
+    void onEnable() override;
+    void onDisable() override;
+    ~Light() override;
+
+    // Every enabled light on an active object, in the order enabled.
+    [[nodiscard]] static const std::vector<Light*>& enabledLights();
+};
+
+} // namespace engine

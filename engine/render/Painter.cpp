@@ -1,0 +1,349 @@
+#include "engine/render/Painter.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/render/Gl.hpp"
+#include "engine/render/Picture.hpp"
+#include "engine/render/Window.hpp"
+
+#include <SDL2/SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+const char* fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Atlas sizes in pixels; text picks the smallest at least as large as it is drawn.
+constexpr float fontSizes[] = {18, 36, 72};
+
+const ImWchar glyphRanges[] = {
+    0x0020, 0x00FF, // Latin-1
+    0x0100, 0x017F, // Latin Extended-A
+    0x2010, 0x205E, // punctuation (dashes, quotes, bullet, ellipsis)
+    0x20A0, 0x20BF, // currency signs
+    0x2190, 0x2199, // arrows
+    0x2605, 0x2606, // stars
+    0x2665, 0x2665, // heart
+    0x2713, 0x2717, // check and cross marks
+    0,
+};
+
+ImU32 colorOf(glm::vec4 c) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
+}
+
+} // namespace
+
+struct Painter::Impl {
+    ImGuiContext* context = nullptr;
+    Window* window = nullptr;
+    ImFont* regular[3] = {};
+    ImFont* bold[3] = {};
+    ImDrawList* list = nullptr;
+    std::map<std::string, GLuint, std::less<>> textures;
+    std::map<std::string, bool, std::less<>> missing;
+
+    ImFont* font(bool isBold, float pixels) const {
+        ImFont* const* set = isBold ? bold : regular;
+        for (int i = 0; i < 3; ++i)
+            if (set[i] && (set[i]->FontSize >= pixels || i == 2))
+                return set[i];
+        return ImGui::GetFont();
+    }
+
+    GLuint texture(std::string_view name) {
+        if (auto it = textures.find(name); it != textures.end())
+            return it->second;
+        const Picture* p = PictureLibrary::find(name);
+        if (!p || p->width <= 0 || p->height <= 0) {
+            if (!missing.count(name)) {
+                missing.emplace(std::string(name), true);
+                Log::warning("no picture called \"" + std::string(name) + "\"");
+            }
+            return 0;
+        }
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p->width, p->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     p->rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        GLint wrap = p->tiles ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        textures.emplace(std::string(name), t);
+        return t;
+    }
+};
+
+std::unique_ptr<Painter> Painter::create(Window& window, std::string& error) {
+    std::unique_ptr<Painter> p(new Painter());
+    p->impl_ = std::make_unique<Impl>();
+    Impl& m = *p->impl_;
+    m.window = &window;
+    IMGUI_CHECKVERSION();
+    m.context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(m.context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+
+    bool haveFonts = std::filesystem::exists(fontRegular) && std::filesystem::exists(fontBold);
+    if (haveFonts) {
+        for (int i = 0; i < 3; ++i) {
+            ImFontConfig cfg;
+            cfg.OversampleH = 2;
+            cfg.OversampleV = 1;
+            m.regular[i] =
+                io.Fonts->AddFontFromFileTTF(fontRegular, fontSizes[i], &cfg, glyphRanges);
+            m.bold[i] = io.Fonts->AddFontFromFileTTF(fontBold, fontSizes[i], &cfg, glyphRanges);
+        }
+    } else {
+        Log::warning(std::string("the DejaVu fonts are missing (") + fontRegular +
+                     "); text uses ImGui's built-in font");
+        io.Fonts->AddFontDefault();
+    }
+    if (!ImGui_ImplSDL2_InitForOpenGL(window.handle(), window.glContext())) {
+        error = "cannot start ImGui's SDL back end";
+        ImGui::DestroyContext(m.context);
+        m.context = nullptr;
+        return nullptr;
+    }
+    if (!ImGui_ImplOpenGL3_Init("#version 330")) {
+        error = "cannot start ImGui's OpenGL back end";
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext(m.context);
+        m.context = nullptr;
+        return nullptr;
+    }
+    return p;
+}
+
+Painter::~Painter() {
+    if (!impl_ || !impl_->context)
+        return;
+    ImGui::SetCurrentContext(impl_->context);
+    for (auto& [name, t] : impl_->textures)
+        glDeleteTextures(1, &t);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(impl_->context);
+}
+
+void Painter::observe(const void* sdlEvent) {
+    ImGui::SetCurrentContext(impl_->context);
+    ImGui_ImplSDL2_ProcessEvent(static_cast<const SDL_Event*>(sdlEvent));
+}
+
+void Painter::beginFrame(glm::ivec2 size) {
+    ImGui::SetCurrentContext(impl_->context);
+    size_ = size;
+    transform_ = glm::mat3(1);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    // We draw in drawable pixels, whatever the window's point size.
+    io.DisplaySize = ImVec2(float(size.x), float(size.y));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    ImGui::NewFrame();
+    impl_->list = ImGui::GetBackgroundDrawList();
+    // Shapes are drawn in local coordinates and moved afterwards, so nothing may be cut
+    // against the screen while they are made.
+    impl_->list->PushClipRect(ImVec2(-1e6f, -1e6f), ImVec2(1e6f, 1e6f), false);
+}
+
+void Painter::endFrame() {
+    ImGui::SetCurrentContext(impl_->context);
+    impl_->list->PopClipRect();
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    impl_->list = nullptr;
+}
+
+// Vertices were written in local coordinates with y down; move them to the screen.
+void Painter::finishShape(int firstVertex) {
+    ImDrawList* dl = impl_->list;
+    float h = float(size_.y);
+    for (int i = firstVertex; i < dl->VtxBuffer.Size; ++i) {
+        ImDrawVert& v = dl->VtxBuffer[i];
+        glm::vec3 s = transform_ * glm::vec3(v.pos.x, -v.pos.y, 1);
+        v.pos = ImVec2(s.x, h - s.y);
+    }
+}
+
+void Painter::fillPolygon(std::span<const glm::vec2> points, glm::vec4 color, bool smooth) {
+    if (!impl_->list || points.size() < 3)
+        return;
+    std::vector<ImVec2> pts;
+    pts.reserve(points.size());
+    for (glm::vec2 p : points)
+        pts.emplace_back(p.x, -p.y);
+    ImDrawList* dl = impl_->list;
+    int first = dl->VtxBuffer.Size;
+    ImDrawListFlags flags = dl->Flags;
+    if (!smooth)
+        dl->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+    dl->AddConvexPolyFilled(pts.data(), int(pts.size()), colorOf(color));
+    dl->Flags = flags;
+    finishShape(first);
+}
+
+void Painter::fillPolygon(std::span<const glm::vec2> points, std::span<const glm::vec2> uvs,
+                          std::string_view picture, glm::vec4 color) {
+    if (!impl_->list || points.size() < 3)
+        return;
+    GLuint tex = impl_->texture(picture);
+    if (!tex || uvs.size() != points.size()) {
+        fillPolygon(points, color);
+        return;
+    }
+    ImDrawList* dl = impl_->list;
+    dl->PushTextureID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex)));
+    int first = dl->VtxBuffer.Size;
+    int n = int(points.size());
+    dl->PrimReserve((n - 2) * 3, n);
+    ImU32 col = colorOf(color);
+    auto base = ImDrawIdx(dl->_VtxCurrentIdx);
+    for (int i = 0; i < n; ++i) {
+        glm::vec2 p = points[std::size_t(i)];
+        glm::vec2 uv = uvs[std::size_t(i)];
+        // Pictures are stored top row first; v counts up from the bottom.
+        dl->PrimWriteVtx(ImVec2(p.x, -p.y), ImVec2(uv.x, 1 - uv.y), col);
+    }
+    for (int i = 1; i + 1 < n; ++i) {
+        dl->PrimWriteIdx(base);
+        dl->PrimWriteIdx(ImDrawIdx(base + i));
+        dl->PrimWriteIdx(ImDrawIdx(base + i + 1));
+    }
+    dl->PopTextureID();
+    finishShape(first);
+}
+
+void Painter::fillRect(glm::vec2 min, glm::vec2 max, glm::vec4 color, float rounding) {
+    if (!impl_->list)
+        return;
+    int first = impl_->list->VtxBuffer.Size;
+    impl_->list->AddRectFilled(ImVec2(min.x, -max.y), ImVec2(max.x, -min.y), colorOf(color),
+                               rounding);
+    finishShape(first);
+}
+
+void Painter::strokePolyline(std::span<const glm::vec2> points, glm::vec4 color, float thickness,
+                             bool closed) {
+    if (!impl_->list || points.size() < 2)
+        return;
+    std::vector<ImVec2> pts;
+    for (glm::vec2 p : points)
+        pts.emplace_back(p.x, -p.y);
+    int first = impl_->list->VtxBuffer.Size;
+    impl_->list->AddPolyline(pts.data(), int(pts.size()), colorOf(color),
+                             closed ? ImDrawFlags_Closed : ImDrawFlags_None, thickness);
+    finishShape(first);
+}
+
+void Painter::fillCircle(glm::vec2 centre, float radius, glm::vec4 color) {
+    if (!impl_->list)
+        return;
+    int first = impl_->list->VtxBuffer.Size;
+    impl_->list->AddCircleFilled(ImVec2(centre.x, -centre.y), radius, colorOf(color), 0);
+    finishShape(first);
+}
+
+namespace {
+
+struct Line {
+    const char* begin;
+    const char* end;
+    float width;
+};
+
+std::vector<Line> layoutLines(const ImFont* font, float size, std::string_view text,
+                              float wrapWidth) {
+    std::vector<Line> lines;
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    float scale = size / font->FontSize;
+    while (p <= end) {
+        const char* nl = std::find(p, end, '\n');
+        const char* q = p;
+        do {
+            const char* lineEnd = nl;
+            if (wrapWidth > 0) {
+                lineEnd = font->CalcWordWrapPositionA(scale, q, nl, wrapWidth);
+                if (lineEnd <= q) { // one word wider than the box: take one character
+                    lineEnd = q + 1;
+                    while (lineEnd < nl && (static_cast<unsigned char>(*lineEnd) & 0xC0) == 0x80)
+                        ++lineEnd;
+                }
+                lineEnd = std::min(lineEnd, nl);
+            }
+            const char* trimmed = lineEnd;
+            while (trimmed > q && (trimmed[-1] == ' ' || trimmed[-1] == '\r'))
+                --trimmed;
+            float w = font->CalcTextSizeA(size, FLT_MAX, 0, q, trimmed).x;
+            lines.push_back({q, trimmed, w});
+            q = lineEnd;
+            while (q < nl && *q == ' ')
+                ++q;
+        } while (q < nl);
+        if (nl == end)
+            break;
+        p = nl + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+void Painter::text(std::string_view text, glm::vec2 min, glm::vec2 max, const TextStyle& style) {
+    if (!impl_->list || text.empty() || style.size <= 0)
+        return;
+    float scale = std::sqrt(std::abs(glm::determinant(glm::mat2(transform_))));
+    ImFont* font = impl_->font(style.bold, style.size * scale);
+    float boxW = max.x - min.x, boxH = max.y - min.y;
+    auto lines = layoutLines(font, style.size, text, style.wrap ? std::max(1.0f, boxW) : 0);
+    float lineH = style.size * style.lineSpacing;
+    float totalH = lineH * float(lines.size() - 1) + style.size;
+    // Local y-down layout: the box's top is at -max.y.
+    float top = -max.y + (boxH - totalH) * (1 - style.align.y);
+    ImU32 col = colorOf(style.color);
+    int first = impl_->list->VtxBuffer.Size;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        if (l.begin == l.end)
+            continue;
+        float x = min.x + (boxW - l.width) * style.align.x;
+        impl_->list->AddText(font, style.size, ImVec2(x, top + lineH * float(i)), col, l.begin,
+                             l.end);
+    }
+    finishShape(first);
+}
+
+glm::vec2 Painter::measureText(std::string_view text, float size, bool bold,
+                               float wrapWidth) const {
+    if (!impl_ || text.empty())
+        return {0, 0};
+    ImGui::SetCurrentContext(impl_->context);
+    const ImFont* font = impl_->font(bold, size);
+    auto lines = layoutLines(font, size, text, wrapWidth);
+    float w = 0;
+    for (const Line& l : lines)
+        w = std::max(w, l.width);
+    return {w, size * float(lines.size())};
+}
+
+} // namespace engine

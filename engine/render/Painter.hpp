@@ -1,0 +1,76 @@
+// Painter: the one immediate-mode drawing path for everything over the 3D picture — the
+// interface, overlays such as the ad service's, and debug shapes. Built on Dear ImGui's
+// draw lists with the DejaVu font; callers never see ImGui. Coordinates are pixels from
+// the bottom-left corner, y up, mapped through the current transform.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Window;
+
+struct TextStyle {
+    float size = 32; // line height in the painter's local units
+    glm::vec4 color{1, 1, 1, 1};
+    glm::vec2 align{0.5f, 0.5f}; // x: 0 left .. 1 right; y: 0 bottom .. 1 top
+    bool bold = false;
+    bool wrap = true;      // break lines at the box's width
+    float lineSpacing = 1; // line advance as a multiple of the size
+};
+
+class Painter {
+public:
+    // Sets up ImGui on the window's GL context; nullptr and `error` when it cannot.
+    static std::unique_ptr<Painter> create(Window& window, std::string& error);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // The render system brackets each frame's overlays with these.
+    void beginFrame(glm::ivec2 size);
+    void endFrame();
+    // Lets ImGui see a platform event (for the debug inspector).
+    void observe(const void* sdlEvent);
+
+    [[nodiscard]] glm::ivec2 size() const { return size_; }
+
+    // Maps the local coordinates of the calls below to screen pixels (y up). The
+    // identity by default; reset at each frame.
+    void setTransform(const glm::mat3& localToScreen) { transform_ = localToScreen; }
+    void resetTransform() { transform_ = glm::mat3(1); }
+    [[nodiscard]] const glm::mat3& transform() const { return transform_; }
+
+    // A convex polygon, counter-clockwise; soft edges unless `smooth` is false (pieces
+    // that must meet without a seam).
+    void fillPolygon(std::span<const glm::vec2> points, glm::vec4 color, bool smooth = true);
+    // A convex polygon showing a picture (PictureLibrary) at the given texture
+    // coordinates (0..1 across the picture, v up; beyond 1 a pattern repeats), tinted.
+    // An unknown picture fills with the colour alone.
+    void fillPolygon(std::span<const glm::vec2> points, std::span<const glm::vec2> uvs,
+                     std::string_view picture, glm::vec4 color);
+    void fillRect(glm::vec2 min, glm::vec2 max, glm::vec4 color, float rounding = 0);
+    void strokePolyline(std::span<const glm::vec2> points, glm::vec4 color, float thickness,
+                        bool closed);
+    void fillCircle(glm::vec2 centre, float radius, glm::vec4 color);
+    // Text laid out inside the box from `min` to `max`.
+    void text(std::string_view text, glm::vec2 min, glm::vec2 max, const TextStyle& style);
+    // Width and height the text takes at `size`, wrapped at `wrapWidth` when above 0.
+    [[nodiscard]] glm::vec2 measureText(std::string_view text, float size, bool bold,
+                                        float wrapWidth) const;
+
+private:
+    Painter() = default;
+    struct Impl;
+    void finishShape(int firstVertex);
+    std::unique_ptr<Impl> impl_;
+    glm::ivec2 size_{0};
+    glm::mat3 transform_{1};
+};
+
+} // namespace engine

@@ -1,0 +1,33 @@
+// RenderSettings: the scene-wide look — ambient light, sky colours, shadow reach and
+// fog. Read from a scene file's "settings": {"render": {...}} when the scene loads
+// (keys as the fields below), back to the defaults for a scene without them.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace engine {
+
+struct RenderSettingsData {
+    glm::vec3 ambientLight{0.42f, 0.45f, 0.52f}; // added to every lit surface
+    glm::vec3 skyColor{0.36f, 0.62f, 0.92f};     // the sky overhead
+    glm::vec3 horizonColor{0.78f, 0.88f, 0.97f}; // the sky at the horizon
+    glm::vec3 groundColor{0.40f, 0.38f, 0.36f};  // below the horizon
+    float shadowDistance = 40;                   // world units from the camera
+    bool fog = false;
+    glm::vec3 fogColor{0.78f, 0.88f, 0.97f};
+    float fogDensity = 0.01f; // per world unit (exponential squared)
+};
+
+class RenderSettings {
+public:
+    [[nodiscard]] static RenderSettingsData& current();
+    static void reset();
+    // Applies a scene's "render" settings object; returns an empty string or the reason
+    // a key could not be read (the other keys still apply).
+    static std::string apply(const nlohmann::json& render);
+};
+
+} // namespace engine

@@ -1,0 +1,79 @@
+// RenderSystem: the drawing module's subsystem. In the window it polls the platform's
+// events first thing in step 1 and draws every frame in step 10: the cameras, then the
+// overlays (the interface and anything else painted over the picture) in their order.
+// Headless runs draw nothing, except the one frame a screenshot asks for, which is drawn
+// offscreen.
+#pragma once
+
+#include "engine/core/Subsystem.hpp"
+#include "engine/render/Renderer.hpp"
+
+#include <glm/glm.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class Painter;
+class Window;
+struct ModuleOptions;
+
+class RenderSystem final : public Subsystem {
+public:
+    RenderSystem(Engine& engine, const ModuleOptions& options);
+    ~RenderSystem() override;
+
+    // Before input (-10): the window's events must be queued when input reads them.
+    [[nodiscard]] int order() const override { return -20; }
+    void beginFrame() override;
+    void draw() override;
+    void sceneLoaded(Scene& scene) override;
+
+    // The running engine's render system, or nullptr.
+    [[nodiscard]] static RenderSystem* current();
+
+    // Something painted over the 3D picture each drawn frame, in ascending `order`
+    // (the interface is 0, full-screen overlays above it). Returns an id for removal.
+    using Overlay = std::function<void(Painter&)>;
+    int addOverlay(int order, Overlay overlay);
+    void removeOverlay(int id);
+
+    // Whether frames are shown in a window.
+    [[nodiscard]] bool hasWindow() const;
+    [[nodiscard]] Window* window() const { return window_.get(); }
+    [[nodiscard]] const RenderStats& stats() const;
+    // Draws a frame now into the window or the offscreen surface (opened on demand).
+    // Returns false when no GL surface can be had.
+    bool renderNow();
+    // Reads the last drawn frame (rows from the top).
+    [[nodiscard]] std::vector<std::uint8_t> readPixels() const;
+    [[nodiscard]] glm::ivec2 surfaceSize() const;
+
+private:
+    bool ensureSurface(bool offscreen);
+    void takeScreenshot();
+
+    Engine& engine_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Painter> painter_;
+    bool windowed_ = false;      // a real, shown window
+    bool surfaceFailed_ = false; // do not try again
+    std::filesystem::path screenshot_;
+    double screenshotAt_ = 0;
+    bool screenshotDone_ = false;
+    struct Entry {
+        int id;
+        int order;
+        Overlay overlay;
+    };
+    std::vector<Entry> overlays_;
+    int nextOverlay_ = 1;
+};
+
+} // namespace engine

@@ -1,0 +1,66 @@
+#include "engine/ui/Canvas.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/platform/Screen.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+std::vector<Canvas*>& registry() {
+    static std::vector<Canvas*> r;
+    return r;
+}
+void forget(Canvas* c) {
+    auto& r = registry();
+    r.erase(std::remove(r.begin(), r.end(), c), r.end());
+}
+} // namespace
+
+float Canvas::scaleFactor() const {
+    float w = float(std::max(1, Screen::width())), h = float(std::max(1, Screen::height()));
+    glm::vec2 ref = glm::max(referenceResolution, glm::vec2(1));
+    float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    float lw = std::log2(w / ref.x), lh = std::log2(h / ref.y);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+glm::vec2 Canvas::size() const {
+    return glm::vec2(float(Screen::width()), float(Screen::height())) / scaleFactor();
+}
+
+glm::mat4 Canvas::canvasToScreen() const {
+    float s = scaleFactor();
+    glm::vec2 half(float(Screen::width()) / 2, float(Screen::height()) / 2);
+    return glm::scale(glm::translate(glm::mat4(1), glm::vec3(half, 0)), glm::vec3(s, s, s));
+}
+
+Canvas* Canvas::rootOf(const GameObject& object) {
+    Canvas* found = nullptr;
+    for (const Transform* t = &object.transform(); t; t = t->parent())
+        if (Canvas* c = t->gameObject().getComponent<Canvas>())
+            found = c;
+    return found;
+}
+
+void Canvas::onEnable() {
+    forget(this);
+    registry().push_back(this);
+}
+void Canvas::onDisable() {
+    forget(this);
+}
+Canvas::~Canvas() {
+    forget(this);
+}
+
+const std::vector<Canvas*>& Canvas::enabledCanvases() {
+    return registry();
+}
+
+} // namespace engine

@@ -1,0 +1,41 @@
+// Canvas: the root of a screen-space interface. Its children are laid out in canvas
+// units on a reference resolution (1080 x 1920, portrait) scaled to the window: the
+// scale blends the width and height ratios by `matchWidthOrHeight` (0 width, 1 height)
+// on a logarithmic scale, so a 540 x 960 window halves everything. The canvas object's
+// own rectangle is the whole screen, whatever RectTransform it has.
+#pragma once
+
+#include "engine/core/Component.hpp"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace engine {
+
+class Canvas : public Component {
+public:
+    glm::vec2 referenceResolution{1080, 1920}; // canvas units
+    float matchWidthOrHeight = 0.5f;           // 0 follows the width, 1 the height
+    int sortingOrder = 0;                      // higher canvases draw over lower ones
+
+    // Screen pixels per canvas unit at the current screen size.
+    [[nodiscard]] float scaleFactor() const;
+    // The canvas's size in canvas units (the screen divided by the scale).
+    [[nodiscard]] glm::vec2 size() const;
+    // Canvas units (origin at the canvas's centre) to screen pixels (from the bottom-left).
+    [[nodiscard]] glm::mat4 canvasToScreen() const;
+
+    // The canvas this object is drawn on: the nearest Canvas on it or its parents whose
+    // own parents have none (nested canvases belong to their root), or nullptr.
+    [[nodiscard]] static Canvas* rootOf(const GameObject& object);
+
+    void onEnable() override;
+    void onDisable() override;
+    ~Canvas() override;
+
+    // Enabled canvases on active objects, in the order enabled.
+    [[nodiscard]] static const std::vector<Canvas*>& enabledCanvases();
+};
+
+} // namespace engine

@@ -1,0 +1,52 @@
+// Selectable: the base of interface controls (Button, Toggle): whether it responds
+// (interactable) and its look in each state, a tint on its target graphic (by default
+// the Graphic on its own object): normal, highlighted (the mouse is over it), pressed
+// (held down on it) and disabled.
+#pragma once
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/ui/PointerHandler.hpp"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace engine {
+
+class Graphic;
+
+class Selectable : public Component, public PointerHandler {
+public:
+    bool interactable = true;
+    Ref<Graphic> targetGraphic; // empty: the Graphic on this object
+    glm::vec4 normalColor{1, 1, 1, 1};
+    glm::vec4 highlightedColor{0.96f, 0.96f, 0.96f, 1};
+    glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1};
+    glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+    enum class State { Normal, Highlighted, Pressed, Disabled };
+    [[nodiscard]] State state() const { return state_; }
+    // Set by the event system each frame; applies the tint.
+    void setVisualState(bool hovered, bool pressed);
+
+    [[nodiscard]] unsigned pointerEvents() const override { return Press | Click; }
+    // The operation scene wiring can reach.
+    void setInteractable(bool on) { interactable = on; }
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    ~Selectable() override;
+
+    // Enabled selectables on active objects.
+    [[nodiscard]] static const std::vector<Selectable*>& enabledSelectables();
+
+protected:
+    [[nodiscard]] Graphic* tintedGraphic() const;
+
+private:
+    State state_ = State::Normal;
+};
+
+} // namespace engine

@@ -1,0 +1,170 @@
+// Canvas scaling and rectangle layout: anchors, pivots and sizes at several window
+// sizes, and the anchored position kept apart from the local position.
+#include "UiTestSupport.hpp"
+
+#include "engine/core/Reflection.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/platform/Screen.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/UiSystem.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using engine::testing::Harness;
+
+namespace {
+
+// Reads its object's local position when it wakes.
+class AwakeProbe : public Component {
+public:
+    glm::vec3 seen{-1};
+    void awake() override { seen = transform().localPosition(); }
+};
+
+constexpr const char* layoutScene = R"({"objects": [
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Corner", "components": [{"type": "RectTransform", "anchorMin": [1, 0],
+       "anchorMax": [1, 0], "pivot": [1, 0], "anchoredPosition": [-20, 30],
+       "sizeDelta": [200, 100]}, {"type": "uitest.AwakeProbe"}]},
+    {"name": "Panel", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+       "anchorMax": [1, 1], "sizeDelta": [-40, -40]}],
+     "children": [
+       {"name": "Top", "components": [{"type": "RectTransform", "anchorMin": [0.5, 1],
+          "anchorMax": [0.5, 1], "pivot": [0.5, 1], "sizeDelta": [100, 50]}]}]}]}]})";
+
+struct LayoutTest : ::testing::Test {
+    Harness h;
+    void SetUp() override {
+        uitest::registerTypes();
+        Registry::instance().add<AwakeProbe>("uitest.AwakeProbe");
+    }
+    void TearDown() override { Screen::setSize(540, 960); }
+    RectTransform& rt(const char* path) {
+        auto* r = h.component<RectTransform>(path);
+        EXPECT_NE(r, nullptr) << path;
+        return *r;
+    }
+};
+
+void expectCorners(const RectTransform& r, glm::vec2 min, glm::vec2 max, const char* what) {
+    auto c = r.screenCorners();
+    EXPECT_NEAR(c[0].x, min.x, 1e-3) << what;
+    EXPECT_NEAR(c[0].y, min.y, 1e-3) << what;
+    EXPECT_NEAR(c[2].x, max.x, 1e-3) << what;
+    EXPECT_NEAR(c[2].y, max.y, 1e-3) << what;
+}
+
+TEST_F(LayoutTest, CanvasScaleBlendsWidthAndHeightOnALogScale) {
+    ASSERT_EQ(h.loadSceneText(layoutScene), "");
+    Canvas& c = *h.component<Canvas>("Canvas");
+    struct Case {
+        int w, h;
+        float scale;
+    };
+    const Case cases[] = {
+        {540, 960, 0.5f}, {1080, 1920, 1.0f}, {1920, 1080, 1.0f}, {2160, 1920, std::sqrt(2.0f)}};
+    for (const Case& k : cases) {
+        Screen::setSize(k.w, k.h);
+        EXPECT_NEAR(c.scaleFactor(), k.scale, 1e-5) << k.w << "x" << k.h;
+        EXPECT_NEAR(c.size().x * c.scaleFactor(), float(k.w), 1e-2);
+    }
+    c.matchWidthOrHeight = 0; // width only
+    Screen::setSize(1920, 1080);
+    EXPECT_NEAR(c.scaleFactor(), 1920.0f / 1080.0f, 1e-5);
+}
+
+TEST_F(LayoutTest, AnchorsPlaceRectanglesAtEveryWindowSize) {
+    ASSERT_EQ(h.loadSceneText(layoutScene), "");
+    h.runFrames(1);
+    // Portrait 540 x 960: half the reference, so 20 units are 10 pixels.
+    expectCorners(rt("Canvas/Corner"), {430, 15}, {530, 65}, "corner, 540x960");
+    expectCorners(rt("Canvas/Panel"), {10, 10}, {530, 950}, "panel, 540x960");
+    expectCorners(rt("Canvas/Panel/Top"), {245, 925}, {295, 950}, "top, 540x960");
+
+    Screen::setSize(1080, 1920);
+    h.runFrames(1);
+    expectCorners(rt("Canvas/Corner"), {860, 30}, {1060, 130}, "corner, 1080x1920");
+    expectCorners(rt("Canvas/Panel/Top"), {490, 1850}, {590, 1900}, "top, 1080x1920");
+
+    // Landscape: the canvas widens, the corner stays in its corner.
+    Screen::setSize(1920, 1080);
+    h.runFrames(1);
+    expectCorners(rt("Canvas/Corner"), {1700, 30}, {1900, 130}, "corner, 1920x1080");
+    expectCorners(rt("Canvas/Panel"), {20, 20}, {1900, 1060}, "panel, 1920x1080");
+}
+
+TEST_F(LayoutTest, AnchoredPositionIsKeptApartFromLocalPosition) {
+    ASSERT_EQ(h.loadSceneText(layoutScene), "");
+    RectTransform& corner = rt("Canvas/Corner");
+    // Anchored at the canvas's lower-right corner, measured from the canvas's centre.
+    EXPECT_EQ(corner.anchoredPosition(), glm::vec2(-20, 30));
+    EXPECT_EQ(glm::vec2(corner.transform().localPosition()), glm::vec2(540 - 20, -960 + 30));
+    // A component waking in the same scene already sees the laid-out position.
+    EXPECT_EQ(glm::vec2(h.component<AwakeProbe>("Canvas/Corner")->seen), glm::vec2(520, -930));
+
+    // Resizing keeps the anchored position and moves the local one.
+    Screen::setSize(1920, 1080);
+    h.runFrames(1);
+    EXPECT_EQ(corner.anchoredPosition(), glm::vec2(-20, 30));
+    EXPECT_EQ(glm::vec2(corner.transform().localPosition()), glm::vec2(960 - 20, -540 + 30));
+
+    // Writing the local position moves the anchored position with it.
+    corner.transform().setLocalPosition({900, -500, 0});
+    EXPECT_EQ(corner.anchoredPosition(), glm::vec2(-60, 40));
+    // And writing the anchored position moves the local position, keeping z.
+    corner.transform().setLocalPosition({900, -500, 7});
+    corner.setAnchoredPosition({0, 0});
+    EXPECT_EQ(corner.transform().localPosition(), glm::vec3(960, -540, 7));
+    corner.setAnchoredPosition3D({5, 6, 2});
+    EXPECT_EQ(corner.transform().localPosition(), glm::vec3(965, -534, 2));
+    EXPECT_EQ(corner.anchoredPosition3D(), glm::vec3(5, 6, 2));
+}
+
+TEST_F(LayoutTest, WithoutAnAnchoredPositionTheObjectPositionPlacesTheRectangle) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "A", "position": [100, 50, 3], "components": [{"type": "RectTransform"}]}]}]})"),
+              "");
+    RectTransform& a = rt("Canvas/A");
+    EXPECT_EQ(a.anchoredPosition(), glm::vec2(100, 50));
+    EXPECT_EQ(a.transform().localPosition(), glm::vec3(100, 50, 3));
+}
+
+TEST_F(LayoutTest, ScaleAndRotationApplyAboutThePivot) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "A", "scale": [2, 0.5, 1], "components": [{"type": "RectTransform",
+           "pivot": [0, 0], "sizeDelta": [100, 100]}]},
+        {"name": "B", "rotation": [0, 0, 90], "components": [{"type": "RectTransform",
+           "sizeDelta": [200, 100]}]}]}]})"),
+              "");
+    // A: pivot at its lower-left corner, at the canvas centre (270, 480).
+    expectCorners(rt("Canvas/A"), {270, 480}, {370, 505}, "scaled");
+    // B: turned a quarter about its centre: 100 x 50 pixels become 50 x 100.
+    auto c = rt("Canvas/B").screenCorners();
+    glm::vec2 mn = glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3]));
+    glm::vec2 mx = glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]));
+    EXPECT_NEAR(mn.x, 245, 1e-3);
+    EXPECT_NEAR(mx.x, 295, 1e-3);
+    EXPECT_NEAR(mn.y, 430, 1e-3);
+    EXPECT_NEAR(mx.y, 530, 1e-3);
+}
+
+TEST_F(LayoutTest, InputScriptsFindTheScreenPointOfShownElementsOnly) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Shown", "components": [{"type": "RectTransform", "anchoredPosition": [100, 200]}]},
+        {"name": "Hidden", "active": false, "components": [{"type": "RectTransform"}]}]},
+      {"name": "Loose", "components": [{"type": "RectTransform"}]}]})"),
+              "");
+    auto p = UiSystem::screenPointOf(*h.find("Canvas/Shown"));
+    ASSERT_TRUE(p.has_value());
+    EXPECT_NEAR(p->x, 270 + 50, 1e-3);
+    EXPECT_NEAR(p->y, 480 + 100, 1e-3);
+    EXPECT_FALSE(UiSystem::screenPointOf(*h.find("Canvas/Hidden")).has_value());
+    EXPECT_FALSE(UiSystem::screenPointOf(*h.find("Loose")).has_value());
+}
+
+} // namespace
