@@ -8,6 +8,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/render/Window.hpp"
 
 #if FUSETAG_HAS_GAME && __has_include("game/Register.hpp")
 #include "game/Register.hpp"
@@ -27,12 +28,6 @@ std::filesystem::path defaultPrefsDir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "fusetag";
     return std::filesystem::current_path() / ".fusetag";
-}
-
-bool hasDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
 }
 
 // KEY=VALUE; false when there is no '='.
@@ -76,7 +71,7 @@ int main(int argc, char** argv) {
     if (!parsed)
         return code;
     app::Options o = *parsed;
-    bool window = !o.headless && hasDisplay();
+    bool window = !o.headless && engine::displayAvailable();
 
     std::vector<app::FieldOverride> overrides;
     for (const auto& s : o.sets) {

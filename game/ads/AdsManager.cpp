@@ -1,0 +1,351 @@
+#include "game/ads/AdsManager.hpp"
+
+#include "game/ads/RewardHooks.hpp"
+#include "game/data/Constants.hpp"
+#include "game/frontend/MenuManager.hpp"
+#include "game/match/Manager.hpp"
+
+#include "engine/adservice/AdService.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/platform/Application.hpp"
+#include "engine/platform/Screen.hpp"
+#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/time/Time.hpp"
+
+namespace game::ads {
+
+using engine::AdEvent;
+using engine::AdService;
+using engine::Log;
+using engine::PlayerPrefs;
+
+engine::Ref<AdsManager> AdsManager::instance;
+std::optional<std::string> AdsManager::rewardType;
+int AdsManager::reward = 0;
+
+namespace {
+
+constexpr std::string_view kIsFirstTime = "IsFirstTime";
+constexpr std::string_view kIsFirstTimePlayed = "IsFirstTimePlayed";
+constexpr std::string_view kIsConsentYes = "isConsentYes";
+constexpr std::string_view kUnlockKey = "unlockKey";
+constexpr std::string_view kCoins = "Coins";
+constexpr float kConsentAnsweredDelay = 1; // seconds from the answer to the next scene
+
+// A debug line of the facade: the service's tag, a space, the text.
+void line(std::string_view text) {
+    Log::info(std::string(AdService::tag) + " " + std::string(text));
+}
+
+// The first line of every event report: "<tag> <Delegate>:<event>\n<error>".
+void eventLine(std::string_view delegate, AdEvent event, const std::string& error) {
+    line(std::string(delegate) + ":" + std::string(engine::adEventName(event)) + "\n" + error);
+}
+
+// Stops or starts the music of the scene controllers whose instances exist, always in
+// the order menu, run, match.
+void stopSounds() {
+    if (frontend::MenuManager::instance)
+        frontend::MenuManager::instance->stopSound();
+    if (RewardHooks::run.live())
+        RewardHooks::run.stopSound();
+    if (match::Manager::instance)
+        match::Manager::instance->stopSound();
+}
+
+void startSounds() {
+    if (frontend::MenuManager::instance)
+        frontend::MenuManager::instance->startSound();
+    if (RewardHooks::run.live())
+        RewardHooks::run.startSound();
+    if (match::Manager::instance)
+        match::Manager::instance->startSound();
+}
+
+// A reward target of a folder that has not registered it (not in this build).
+void callHook(const std::function<void()>& hook, std::string_view rewardName,
+              std::string_view target) {
+    if (hook) {
+        hook();
+        return;
+    }
+    Log::warning(std::string(AdService::tag) + " The \"" + std::string(rewardName) +
+                 "\" reward has no target: " + std::string(target) +
+                 " is not in this build; nothing is granted.");
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ instance
+
+engine::Ref<AdsManager> AdsManager::Instance() {
+    if (instance)
+        return instance;
+    AdsManager* found = nullptr;
+    if (engine::Engine* e = engine::Engine::tryCurrent()) {
+        e->forEachObject([&](engine::GameObject& obj) {
+            if (found || obj.isDestroyed() || !obj.activeInHierarchy())
+                return;
+            found = obj.getComponent<AdsManager>();
+        });
+    }
+    instance = found;
+    return instance;
+}
+
+engine::Ref<AdsManager> AdsManager::instanceOrWarn(std::string_view call) {
+    engine::Ref<AdsManager> ads = Instance();
+    if (!ads)
+        Log::warning("No AdsManager is loaded (the scene was started without the start "
+                     "scene); " +
+                     std::string(call) + " is skipped.");
+    return ads;
+}
+
+void AdsManager::resetClassState() {
+    instance.reset();
+    rewardType.reset();
+    reward = 0;
+}
+
+// ------------------------------------------------------------------ start of a launch
+
+void AdsManager::awake() {
+    if (!PlayerPrefs::hasKey(kIsFirstTime))
+        PlayerPrefs::setInt(kIsFirstTime, 1);
+    if (!PlayerPrefs::hasKey(kIsFirstTimePlayed))
+        PlayerPrefs::setInt(kIsFirstTimePlayed, 1);
+    engine::SceneManager::dontDestroyOnLoad(gameObject());
+    engine::Screen::setSleepTimeout(engine::Screen::NeverSleep);
+
+    // Its presence alone means the question was answered, whatever the answer.
+    const bool answered = PlayerPrefs::hasKey(kIsConsentYes);
+    if (adsConcentPopup)
+        adsConcentPopup->setActive(!answered);
+    else if (!answered)
+        Log::error("AdsManager has no consent popup to ask with; the game waits for an answer "
+                   "that cannot be given.",
+                   this);
+    if (answered)
+        invoke("LoadNextScene", timeToLoadNextScene);
+}
+
+void AdsManager::start() {
+    AdService& service = AdService::current();
+    service.setConsent(true);
+    // Read before the player can answer: a first-launch answer reaches the service only at
+    // the next launch.
+    service.setConsent(PlayerPrefs::getInt(kIsConsentYes) == 1);
+    service.setUnderAgeOfConsent(false);
+    service.setLogging(true);
+    service.initialize();
+    service.setBannerHandler(&AdsManager::onBannerEvent);
+    service.setInterstitialHandler(&AdsManager::onInterstitialEvent);
+    engine::Ref<AdsManager> self(this);
+    service.setRewardedVideoHandler([self](AdEvent event, const std::string& error) {
+        if (AdsManager* ads = self.get())
+            ads->onRewardedVideoEvent(event, error);
+    });
+}
+
+void AdsManager::AcceptConsent() {
+    answerConsent(1);
+}
+
+void AdsManager::RejectConsent() {
+    answerConsent(0);
+}
+
+void AdsManager::answerConsent(int answer) {
+    if (adsConcentPopup)
+        adsConcentPopup->setActive(false);
+    PlayerPrefs::setInt(kIsConsentYes, answer);
+    invoke("LoadNextScene", kConsentAnsweredDelay);
+}
+
+void AdsManager::LoadNextScene() {
+    engine::SceneManager::loadScene(nextSceneName);
+}
+
+// ------------------------------------------------------------------ requests
+
+bool AdsManager::IsRewardedAd() {
+    return AdService::current().isRewardedVideoReady();
+}
+
+void AdsManager::ShowRewardedAdd(std::string type, int amount) {
+    rewardType = std::move(type);
+    reward = amount;
+    AdService& service = AdService::current();
+    if (!service.isRewardedVideoReady()) {
+        line("Reward video ad has not been cached.");
+        return;
+    }
+    engine::Time::setTimeScale(0);
+    stopSounds();
+    service.showRewardedVideo();
+}
+
+bool AdsManager::ShowRewardedAd(std::string _rewardType, int _reward) {
+    rewardType = std::move(_rewardType);
+    reward = _reward;
+    return RewardVideo_Vumo();
+}
+
+bool AdsManager::RewardVideo_Vumo() {
+    AdService& service = AdService::current();
+    if (!service.isRewardedVideoReady()) {
+        line("Reward video ad has not been cached.");
+        return false;
+    }
+    service.showRewardedVideo("Levels");
+    return true;
+}
+
+void AdsManager::HideBanner_Vumo() {
+    AdService::current().hideBanner();
+}
+
+void AdsManager::ShowBanner_Vumo() {
+    AdService::current().showBanner();
+}
+
+void AdsManager::ShowAdds() {
+    // Deliberately empty: results and the exit button ask for an ad, and none is shown.
+}
+
+void AdsManager::ShowInterstitial_Vumo() {
+    AdService& service = AdService::current();
+    if (!service.isInterstitialReady()) {
+        line("Interstitial ad has not been cached.");
+        return;
+    }
+    engine::Time::setTimeScale(0);
+    stopSounds();
+    service.showInterstitial();
+}
+
+void AdsManager::ShowBannerDelay() {
+    AdService::current().setBannerPosition(engine::BannerPosition::Bottom);
+    ShowBanner_Vumo();
+}
+
+void AdsManager::privacyPolicy() {
+    engine::Application::openURL(privacyPolicyUrl);
+}
+
+void AdsManager::LogEvent(std::string /*Information*/) {
+    Log::info("LogSentByolvex");
+}
+
+// ------------------------------------------------------------------ events
+
+void AdsManager::onBannerEvent(AdEvent event, const std::string& error) {
+    eventLine("BannerdDelegate", event, error);
+    switch (event) {
+    case AdEvent::Closed:
+        line("Banner advertising has been closed.");
+        break;
+    case AdEvent::Clicked:
+        line("Banner advertising has been clicked.");
+        break;
+    case AdEvent::Shown:
+        line("Banner advertising has been shown.");
+        break;
+    case AdEvent::ShowFailed:
+        line("Banner advertising show failed, the error message:" + error);
+        break;
+    default:
+        break;
+    }
+}
+
+void AdsManager::onInterstitialEvent(AdEvent event, const std::string& error) {
+    eventLine("InterstitialAdDelegate", event, error);
+    switch (event) {
+    case AdEvent::Closed:
+        engine::Time::setTimeScale(1);
+        startSounds();
+        line("Interstital advertising has been closed.");
+        break;
+    case AdEvent::ShowFailed:
+        engine::Time::setTimeScale(1);
+        startSounds();
+        line("Interstital advertising show failed, the error message:" + error);
+        break;
+    case AdEvent::Clicked:
+        line("Interstital advertising has been clicked.");
+        break;
+    case AdEvent::Shown:
+        line("Interstital advertising has been shown.");
+        break;
+    default:
+        break;
+    }
+}
+
+void AdsManager::onRewardedVideoEvent(AdEvent event, const std::string& error) {
+    eventLine("RewardVideoDelegate", event, error);
+    switch (event) {
+    case AdEvent::Closed:
+        // Closed before its end: time resumes, the music stopped by the request stays off.
+        line("Reward video advertising has been closed.");
+        engine::Time::setTimeScale(1);
+        break;
+    case AdEvent::Finished:
+        line("Reward video advertising has been played finish, give rewards to the player.");
+        engine::Time::setTimeScale(1);
+        startSounds();
+        dispatchReward(rewardType);
+        break;
+    case AdEvent::Clicked:
+        line("Reward video advertising has been clicked.");
+        break;
+    case AdEvent::Shown:
+        line("Reward video advertising has shown successful.");
+        break;
+    case AdEvent::ShowFailed:
+        line("Reward video advertising show failed, the error message:" + error);
+        engine::Time::setTimeScale(1);
+        break;
+    default:
+        break;
+    }
+}
+
+// ------------------------------------------------------------------ reward dispatch
+
+void AdsManager::dispatchReward(const std::optional<std::string>& type) {
+    if (!type)
+        return;
+    const std::string& t = *type;
+    // The targets are called without testing their instances: each type is requested only
+    // while its target's scene is loaded. A dead instance throws, and the service logs it.
+    if (t == "unlockSkin") {
+        const std::string counter = PlayerPrefs::getString(kUnlockKey);
+        PlayerPrefs::setInt(counter, PlayerPrefs::getInt(counter) + 1);
+        callHook(RewardHooks::afterAdsStatus, t, "the character selection screen");
+    } else if (t == "cash") {
+        // The free-cash offer shows the amount it asked for; this is where it is paid.
+        data::Constants::setCash(data::Constants::Cash() + reward);
+    } else if (t == "time") {
+        match::Manager::instance->giveExtaTime();
+    } else if (t == "run") {
+        match::Manager::instance->Enablerun();
+    } else if (t == "pass") {
+        match::Manager::instance->passBomb();
+    } else if (t == "runRevive") {
+        callHook(RewardHooks::revivePlayer, t, "the run's manager");
+    } else if (t == "gold" || t == "continue") {
+        // Listed reward types without an effect.
+    } else if (t == "cashandgold") {
+        // Coins read directly (absent is 0, not the accessor's 100); cash through its
+        // accessor (absent is 100).
+        PlayerPrefs::setInt(kCoins, PlayerPrefs::getInt(kCoins, 0) + 50);
+        data::Constants::setCash(data::Constants::Cash() + 300);
+    }
+}
+
+} // namespace game::ads

@@ -1,0 +1,39 @@
+#include "game/ads/Types.hpp"
+
+#include "game/ads/AdsManager.hpp"
+
+#include "engine/core/Reflection.hpp"
+#include "engine/testing/Harness.hpp"
+
+namespace game::ads {
+
+void registerTypes() {
+    // Requests with a reward type and an amount take two arguments, so they are called
+    // from code, not wired.
+    engine::Registry::instance()
+        .add<AdsManager>("ads.AdsManager")
+        .field("adsConcentPopup", &AdsManager::adsConcentPopup)
+        .field("nextSceneName", &AdsManager::nextSceneName)
+        .field("timeToLoadNextScene", &AdsManager::timeToLoadNextScene)
+        .field("privacyPolicyUrl", &AdsManager::privacyPolicyUrl)
+        .op("IsRewardedAd", &AdsManager::IsRewardedAd)
+        .op("RewardVideo_Vumo", &AdsManager::RewardVideo_Vumo)
+        .op("HideBanner_Vumo", &AdsManager::HideBanner_Vumo)
+        .op("ShowBanner_Vumo", &AdsManager::ShowBanner_Vumo)
+        .op("ShowAdds", &AdsManager::ShowAdds)
+        .op("ShowInterstitial_Vumo", &AdsManager::ShowInterstitial_Vumo)
+        .op("ShowBannerDelay", &AdsManager::ShowBannerDelay)
+        .op("AcceptConsent", &AdsManager::AcceptConsent)
+        .op("RejectConsent", &AdsManager::RejectConsent)
+        .op("LoadNextScene", &AdsManager::LoadNextScene)
+        .op("privacyPolicy", &AdsManager::privacyPolicy)
+        .op("LogEvent", &AdsManager::LogEvent);
+
+    static const bool resetRegistered = [] {
+        engine::testing::registerReset(&AdsManager::resetClassState);
+        return true;
+    }();
+    (void)resetRegistered;
+}
+
+} // namespace game::ads

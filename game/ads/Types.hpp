@@ -1,0 +1,10 @@
+// The ads folder's component types, registered with the engine's registry.
+#pragma once
+
+namespace game::ads {
+
+// Registers ads.AdsManager with its fields and operations, and the reset of its
+// class-wide state between test engines. Safe to call again.
+void registerTypes();
+
+} // namespace game::ads

@@ -1,0 +1,21 @@
+#include "game/frontend/PrivacyPolicy.hpp"
+
+#include "game/ads/AdsManager.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/platform/Application.hpp"
+
+namespace game::frontend {
+
+void PrivacyPolicy::btnYes() {
+    if (!ads::AdsManager::Instance())
+        return;
+    engine::Application::openURL(privacyPolicyUrl);
+    gameObject().setActive(false);
+}
+
+void PrivacyPolicy::btnNo() {
+    gameObject().setActive(false);
+}
+
+} // namespace game::frontend

@@ -1,0 +1,95 @@
+#include "game/frontend/Types.hpp"
+
+#include "game/frontend/MainMenuButton.hpp"
+#include "game/frontend/MenuManager.hpp"
+#include "game/frontend/PrivacyPolicy.hpp"
+#include "game/frontend/RateUS_Popup.hpp"
+#include "game/frontend/_MoreGames.hpp"
+#include "game/frontend/facebook.hpp"
+#include "game/frontend/popupExit.hpp"
+
+#include "engine/core/Reflection.hpp"
+#include "engine/testing/Harness.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
+
+namespace game::frontend {
+
+void registerTypes() {
+    auto& registry = engine::Registry::instance();
+
+    // characterChanged takes two arguments, so it is called from code, not wired.
+    registry.add<MenuManager>("frontend.MenuManager")
+        .field("Sfx", &MenuManager::Sfx)
+        .field("sfxOn", &MenuManager::sfxOn)
+        .field("sfxOff", &MenuManager::sfxOff)
+        .field("audioPlayer", &MenuManager::audioPlayer)
+        .field("players", &MenuManager::players)
+        .field("clothBtn", &MenuManager::clothBtn)
+        .field("clothBtn2", &MenuManager::clothBtn2)
+        .op("SoundCheck", &MenuManager::SoundCheck)
+        .op("onclicksfx", &MenuManager::onclicksfx)
+        .op("onClickPlay", &MenuManager::onClickPlay)
+        .op("stopSound", &MenuManager::stopSound)
+        .op("startSound", &MenuManager::startSound);
+
+    registry.add<MainMenuButton>("frontend.MainMenuButton")
+        .field("popupMoreGame", &MainMenuButton::popupMoreGame)
+        .field("popupPrivcyPolicy", &MainMenuButton::popupPrivcyPolicy)
+        .field("popupFacebook", &MainMenuButton::popupFacebook)
+        .field("popupFreeCash", &MainMenuButton::popupFreeCash)
+        .field("popupExit", &MainMenuButton::popupExit)
+        .op("OnClickExit", &MainMenuButton::OnClickExit)
+        .op("OnClickRateus", &MainMenuButton::OnClickRateus)
+        .op("OnClickMoreGames", &MainMenuButton::OnClickMoreGames)
+        .op("OnClickPrivcyPolicy", &MainMenuButton::OnClickPrivcyPolicy)
+        .op("OnclickFacebook", &MainMenuButton::OnclickFacebook)
+        .op("OnClickbtnFreeCash", &MainMenuButton::OnClickbtnFreeCash);
+
+    registry.add<RateUS_Popup>("frontend.RateUS_Popup")
+        .field("BtnLater", &RateUS_Popup::BtnLater)
+        .field("displayPopupAfter", &RateUS_Popup::displayPopupAfter)
+        .field("popUp", &RateUS_Popup::popUp)
+        .field("rateUScount", &RateUS_Popup::rateUScount)
+        .field("storeHost", &RateUS_Popup::storeHost)
+        .op("CheckRateUS", &RateUS_Popup::CheckRateUS)
+        .op("enableLater", &RateUS_Popup::enableLater)
+        .op("SetGameAsRated", &RateUS_Popup::SetGameAsRated)
+        .op("btnRateClick", &RateUS_Popup::btnRateClick)
+        .op("btnNoClick", &RateUS_Popup::btnNoClick);
+
+    registry.add<popupExit>("frontend.popupExit")
+        .field("descritions", &popupExit::descritions)
+        .field("showRandomDescriptions", &popupExit::showRandomDescriptions)
+        .field("descriptionText", &popupExit::descriptionText)
+        .op("btnYes", &popupExit::btnYes)
+        .op("btnNo", &popupExit::btnNo);
+
+    registry.add<facebook>("frontend.facebook")
+        .field("pageId", &facebook::pageId)
+        .field("webPageAddress", &facebook::webPageAddress)
+        .op("btnYes", &facebook::btnYes)
+        .op("FacebookClick", &facebook::FacebookClick)
+        .op("checkPackageAppIsPresent", &facebook::checkPackageAppIsPresent)
+        .op("btnNo", &facebook::btnNo);
+
+    registry.add<PrivacyPolicy>("frontend.PrivacyPolicy")
+        .field("privacyPolicyUrl", &PrivacyPolicy::privacyPolicyUrl)
+        .op("btnYes", &PrivacyPolicy::btnYes)
+        .op("btnNo", &PrivacyPolicy::btnNo);
+
+    registry.add<_MoreGames>("frontend._MoreGames")
+        .op("btnYes", &_MoreGames::btnYes)
+        .op("btnNo", &_MoreGames::btnNo);
+
+    static const bool resetRegistered = [] {
+        engine::testing::registerReset([] {
+            MenuManager::instance.reset();
+            RateUS_Popup::instance.reset();
+        });
+        return true;
+    }();
+    (void)resetRegistered;
+}
+
+} // namespace game::frontend

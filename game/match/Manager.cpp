@@ -1,0 +1,417 @@
+#include "game/match/Manager.hpp"
+
+#include "game/ads/AdsManager.hpp"
+#include "game/frontend/RateUS_Popup.hpp"
+#include "game/match/BombController.hpp"
+
+#include "engine/anim/Animator.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/kit/FollowCamera.hpp"
+#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/time/Time.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace game::match {
+
+using engine::GameObject;
+using engine::Log;
+using engine::PlayerPrefs;
+
+engine::Ref<Manager> Manager::instance;
+
+bool soundOn() {
+    return PlayerPrefs::getInt("sfx") == 0;
+}
+
+namespace {
+
+// The ad facade, or an empty Ref with a warning: a match started without the start scene
+// has none, and the call is then skipped rather than failing the whole step.
+engine::Ref<game::ads::AdsManager> adsFor(std::string_view call) {
+    return game::ads::AdsManager::instanceOrWarn(call);
+}
+
+// Every match scene holds a copy of the rate-us popup; without one the count is skipped.
+void checkRateUs() {
+    if (auto& popup = game::frontend::RateUS_Popup::instance)
+        popup->CheckRateUS();
+    else
+        Log::warning("Manager: no RateUS_Popup; CheckRateUS skipped");
+}
+
+void show(const engine::Ref<GameObject>& obj, bool on) {
+    obj->setActive(on);
+}
+
+bool contains(const std::vector<int>& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+void removeOne(std::vector<int>& list, int value) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (it != list.end())
+        list.erase(it);
+}
+
+} // namespace
+
+int Manager::participantCount() const {
+    return std::max(0, int(players.size()) - 1);
+}
+
+void Manager::playOnce(const engine::AudioClip& clip) {
+    sfxPlayer->playOneShot(clip);
+}
+
+void Manager::awake() {
+    instance = this;
+}
+
+void Manager::start() {
+    panelOperationFinished = false;
+    rewarded = false;
+    gameOver = false;
+    startTime = false;
+    number = 0;
+
+    show(controlsRig, false);
+    if (!timer.empty())
+        show(timer[0], true);
+    if (soundOn())
+        playOnce(startTimer);
+
+    // The selected character takes the player's place in the list.
+    int skinNum = PlayerPrefs::getInt("skinNum");
+    if (skinNum < 0 || skinNum >= int(SkinnedPlayers.size())) {
+        Log::error("Manager: no character template for skinNum " + std::to_string(skinNum) +
+                       " (SkinnedPlayers holds " + std::to_string(SkinnedPlayers.size()) +
+                       "); using the first",
+                   this);
+        skinNum = 0;
+    }
+    if (!SkinnedPlayers.empty()) {
+        const engine::Transform& spawn = *playerSpawnPoint;
+        GameObject* character =
+            engine::instantiate(SkinnedPlayers[skinNum], spawn.position(), spawn.rotation());
+        BombController* carrier = character ? character->getComponent<BombController>() : nullptr;
+        if (!carrier)
+            Log::error("Manager: the character template has no match.BombController", this);
+        if (players.empty())
+            players.emplace_back();
+        players[0] = carrier;
+    }
+    playerCam->target = &players[0]->transform();
+
+    const int participants = participantCount();
+    if (PlayerPrefs::getInt("tutorial") == 1) {
+        invokeRepeating("StartTimer", 1.0f, 1.0f);
+        if (!running) {
+            players[0]->setEnabled(true);
+            for (int i = 0; i < participants; ++i) {
+                players[i]->gameObject().setActive(true);
+                players[i]->indexNum = i;
+            }
+        }
+    } else if (!running) {
+        initiateGame();
+    }
+
+    if (auto ads = adsFor("ShowBanner_Vumo"))
+        ads->ShowBanner_Vumo();
+}
+
+void Manager::StartTimer() {
+    if (timer.empty())
+        return;
+    show(timer[number], false);
+    ++number;
+    const int last = int(timer.size()) - 1;
+    if (number > last) {
+        initiateGame();
+        startTime = true;
+        number = last;
+        // Ends the repetition; offGo is scheduled after it.
+        cancelInvoke();
+        invoke("offGo", 1.0f);
+        return;
+    }
+    if (soundOn())
+        playOnce(number < last ? startTimer : endSound);
+    show(timer[number], true);
+}
+
+void Manager::offGo() {
+    show(controlsRig, true);
+    if (!timer.empty())
+        show(timer[number], false);
+    if (soundOn())
+        Bgplayer->play();
+}
+
+void Manager::initiateGame() {
+    panelOperationFinished = false;
+    startTime = true;
+    rewarded = false;
+    gameOver = false;
+
+    // Starting carriers: at least one draw, until enough distinct participants hold one.
+    // Before each draw, make sure a participant without a bomb is left, so a scene asking
+    // for more bombs than participants cannot hang the match.
+    const int participants = participantCount();
+    int count = 0;
+    do {
+        bool freeLeft = false;
+        for (int i = 0; i < participants && !freeLeft; ++i)
+            freeLeft = !contains(randomNumber, i);
+        if (!freeLeft) {
+            Log::error("Manager: maxBombersAtStart (" + std::to_string(maxBombersAtStart) +
+                           ") needs more participants than the " + std::to_string(participants) +
+                           " in players; handed out " + std::to_string(count),
+                       this);
+            break;
+        }
+        int i = engine::Random::range(0, participants);
+        if (!contains(randomNumber, i)) {
+            randomNumber.push_back(i);
+            ++count;
+        }
+    } while (count < maxBombersAtStart);
+
+    for (int i : randomNumber) {
+        BombController& carrier = *players[i];
+        show(carrier.bomb, true);
+        carrier.bomber = true;
+    }
+    for (int i = 0; i < participants; ++i) {
+        players[i]->gameObject().setActive(true);
+        players[i]->indexNum = i;
+    }
+    currentTime = timeInSeconds;
+}
+
+void Manager::update() {
+    if (!startTime)
+        return;
+    const float dt = engine::Time::deltaTime();
+    playerAttackTime += dt;
+    currentTime -= dt;
+    const float share = timeInSeconds != 0 ? currentTime / timeInSeconds : 0.0f;
+    timeBar->setFillAmount(std::clamp(share, 0.0f, 1.0f));
+
+    if (currentTime <= 0) {
+        if (!panelOperationFinished)
+            runOut();
+        return;
+    }
+
+    // Ties go to the even neighbour (the default rounding mode).
+    timeText->setText(std::to_string(static_cast<long long>(std::nearbyint(currentTime))));
+    if (currentTime <= 10) {
+        if (soundOn())
+            show(endTimer, true);
+        timeanim->setEnabled(true);
+    } else {
+        show(endTimer, false);
+        timeanim->setEnabled(false);
+        // Back to rest, flat on the depth axis (untouched when already there, so the
+        // display is not laid out again every frame).
+        engine::Transform& display = timeanim->transform();
+        if (display.localScale() != glm::vec3(1, 1, 0))
+            display.setLocalScale({1, 1, 0});
+    }
+}
+
+void Manager::runOut() {
+    show(endTimer, false);
+    if (soundOn())
+        playOnce(timeEnd);
+    const int participants = participantCount();
+    for (int i = 1; i < participants; ++i)
+        players[i]->stopAgent();
+    panelOperationFinished = true;
+
+    if (players[0]->bomber) {
+        if (!rewarded) {
+            rewarded = true;
+            invoke("enableRewardPanel", 2.0f);
+        } else if (!gameOver) {
+            gameOver = true;
+            invoke("enableLoosePanel", 2.0f);
+        }
+    } else if (!gameOver) {
+        gameOver = true;
+        invoke("enableWinPanel", 2.0f);
+    }
+}
+
+engine::Ref<engine::Transform> Manager::getTarget(int /*targetNum*/) {
+    if (!contains(targets, 0) && playerAttackTime >= 3 && !players[0]->bomber)
+        return &players[0]->transform();
+
+    // Draw among 0 .. N-3 until a participant nobody chases comes up; if none is left the
+    // draw could never end, so report it once and give no target.
+    const int drawable = participantCount() - 1;
+    bool freeLeft = false;
+    for (int a = 0; a < drawable && !freeLeft; ++a)
+        freeLeft = !contains(targets, a);
+    if (!freeLeft) {
+        if (!targetDrawFailed_)
+            Log::error("Manager: every participant that can be drawn as a target is chased "
+                       "already; no target given",
+                       this);
+        targetDrawFailed_ = true;
+        return {};
+    }
+    targetDrawFailed_ = false;
+    int a = 0;
+    do {
+        a = engine::Random::range(0, drawable);
+    } while (contains(targets, a));
+    targets.push_back(a);
+    if (contains(targets, 23))
+        removeOne(targets, 23);
+    return &players[a]->transform();
+}
+
+void Manager::removeTarget(int num) {
+    removeOne(targets, num);
+}
+
+void Manager::rewardAd(std::string key) {
+    auto ads = adsFor("IsRewardedAd");
+    if (ads && ads->IsRewardedAd()) {
+        ads->ShowRewardedAdd(key, 0);
+        return;
+    }
+    show(overPanel, true);
+}
+
+void Manager::enableRewardPanel() {
+    if (PlayerPrefs::getInt("firstTime") == 1)
+        if (auto ads = adsFor("ShowAdds"))
+            ads->ShowAdds();
+    show(noThanksBtn, false);
+    show(rewardPanel, true);
+    const int count = int(rewardedBtns.size());
+    const int pick = count == 1 ? 0 : engine::Random::range(0, count - 1);
+    if (pick < count)
+        show(rewardedBtns[pick], true);
+    invoke("enableBtn", 3.0f);
+}
+
+void Manager::enableBtn() {
+    show(noThanksBtn, true);
+}
+
+void Manager::enableWinPanel() {
+    if (auto ads = adsFor("ShowAdds"))
+        ads->ShowAdds();
+    show(winPanel, true);
+    checkRateUs();
+}
+
+void Manager::enableLoosePanel() {
+    if (auto ads = adsFor("ShowAdds"))
+        ads->ShowAdds();
+    show(overPanel, true);
+    checkRateUs();
+}
+
+void Manager::resumeChasersAfterReward() {
+    startTime = true;
+    const int participants = participantCount();
+    for (int i = 1; i < participants; ++i)
+        players[i]->resumeAgentAfterAd();
+}
+
+void Manager::giveExtaTime() {
+    resumeChasersAfterReward();
+    panelOperationFinished = false;
+    currentTime = timeInSeconds - 40;
+}
+
+void Manager::Enablerun() {
+    resumeChasersAfterReward();
+    currentTime = timeInSeconds - 40;
+    show(jostick, false);
+    show(runBtn, true);
+    invoke("disableRun", 10.0f);
+    panelOperationFinished = false;
+}
+
+void Manager::passBomb() {
+    resumeChasersAfterReward();
+    BombController& player = *players[0];
+    show(player.bomb, false);
+    player.bomber = false;
+
+    // Draw among 0 .. N-3 until a free participant comes up (the player is free now, so
+    // the bomb may come straight back); with nobody free the draw could never end.
+    const int drawable = participantCount() - 1;
+    bool freeLeft = false;
+    for (int a = 0; a < drawable && !freeLeft; ++a)
+        freeLeft = !players[a]->bomber;
+    if (freeLeft) {
+        int a = 0;
+        do {
+            a = engine::Random::range(0, drawable);
+        } while (players[a]->bomber);
+        show(players[a]->bomb, true);
+        players[a]->bomber = true;
+    } else {
+        Log::error("Manager: passBomb found no participant without a bomb; the bomb is gone", this);
+    }
+
+    currentTime = timeInSeconds - 40;
+    show(runBtn, true);
+    invoke("disableRun", 10.0f);
+    panelOperationFinished = false;
+}
+
+void Manager::disableRun() {
+    show(jostick, true);
+    show(runBtn, false);
+}
+
+void Manager::bombPlaced() {
+    if (soundOn())
+        playOnce(bombPick);
+}
+
+void Manager::home() {
+    PlayerPrefs::setInt("firstTime", 1);
+    engine::SceneManager::loadScene(1);
+}
+
+void Manager::retry() {
+    PlayerPrefs::setInt("firstTime", 1);
+    engine::SceneManager::loadScene(3);
+}
+
+void Manager::next() {
+    engine::SceneManager::loadScene("run");
+}
+
+void Manager::reloadScene() {
+    engine::SceneManager::loadScene(0);
+}
+
+void Manager::stopSound() {
+    Bgplayer->stop();
+}
+
+void Manager::startSound() {
+    Bgplayer->play();
+}
+
+} // namespace game::match
