@@ -331,15 +331,20 @@ void Engine::registerComponent(Component& c) {
 void Engine::componentAttached(Component& c) {
     registerComponent(c);
     GameObject& o = c.gameObject();
-    if (o.live_ && o.activeInHierarchy_) {
-        if (!c.awoken_) {
-            c.awoken_ = true;
-            guarded(c, "awake", [&] { c.awake(); });
-        }
-        if (c.enabled_ && !c.wasEnabled_ && !c.destroyed_) {
-            c.wasEnabled_ = true;
-            guarded(c, "onEnable", [&] { c.onEnable(); });
-        }
+    if (o.live_ && o.activeInHierarchy_)
+        wake(c);
+}
+
+void Engine::wake(Component& c) {
+    GameObject& o = c.gameObject();
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        guarded(c, "awake", [&] { c.awake(); });
+    }
+    // An object destroyed in an awake gets no further calls but its onDestroy.
+    if (c.enabled_ && !c.wasEnabled_ && !c.destroyed_ && !o.destroyed_ && o.activeInHierarchy_) {
+        c.wasEnabled_ = true;
+        guarded(c, "onEnable", [&] { c.onEnable(); });
     }
 }
 
@@ -372,16 +377,7 @@ void Engine::activeChanged(GameObject& o, bool nowActive) {
         if (nowActive) {
             if (!o.activeInHierarchy_)
                 return; // a callback hid the object again
-            if (!c.awoken_) {
-                c.awoken_ = true;
-                guarded(c, "awake", [&] { c.awake(); });
-            }
-            // An object destroyed in an awake gets no further calls but its onDestroy.
-            if (c.enabled_ && !c.wasEnabled_ && !c.destroyed_ && !o.destroyed_ &&
-                o.activeInHierarchy_) {
-                c.wasEnabled_ = true;
-                guarded(c, "onEnable", [&] { c.onEnable(); });
-            }
+            wake(c);
         } else {
             if (c.wasEnabled_) {
                 c.wasEnabled_ = false;
@@ -397,12 +393,7 @@ void Engine::enabledChanged(Component& c, bool nowEnabled) {
     if (!o.live_ || !o.activeInHierarchy_ || c.destroyed_)
         return;
     if (nowEnabled && !c.wasEnabled_) {
-        if (!c.awoken_) {
-            c.awoken_ = true;
-            guarded(c, "awake", [&] { c.awake(); });
-        }
-        c.wasEnabled_ = true;
-        guarded(c, "onEnable", [&] { c.onEnable(); });
+        wake(c);
     } else if (!nowEnabled && c.wasEnabled_) {
         c.wasEnabled_ = false;
         guarded(c, "onDisable", [&] { c.onDisable(); });
@@ -736,13 +727,7 @@ CoroutineId Engine::addCoroutine(Behaviour& owner, Coroutine routine) {
         return 0;
     auto& promise = routine.promise();
     if (promise.error) {
-        try {
-            std::rethrow_exception(promise.error);
-        } catch (const std::exception& e) {
-            reportThrow(owner, "a coroutine", e.what());
-        } catch (...) {
-            reportThrow(owner, "a coroutine", "unknown exception");
-        }
+        reportRoutineError(owner, promise.error);
         return 0;
     }
     if (routine.done())
@@ -840,13 +825,17 @@ void Engine::resumeRoutine(std::size_t index) {
     if (auto err = after.co.promise().error) {
         after.co.promise().error = nullptr;
         endRoutine(after);
-        try {
-            std::rethrow_exception(err);
-        } catch (const std::exception& e) {
-            reportThrow(*owner, "a coroutine", e.what());
-        } catch (...) {
-            reportThrow(*owner, "a coroutine", "unknown exception");
-        }
+        reportRoutineError(*owner, err);
+    }
+}
+
+void Engine::reportRoutineError(Component& owner, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        reportThrow(owner, "a coroutine", e.what());
+    } catch (...) {
+        reportThrow(owner, "a coroutine", "unknown exception");
     }
 }
 

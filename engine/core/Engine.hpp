@@ -170,6 +170,9 @@ private:
     struct DelayedDestroy;
 
     void reportThrow(Component& component, const char* callback, const char* what);
+    void reportRoutineError(Component& owner, std::exception_ptr error);
+    // awake once, then onEnable when enabled and shown.
+    void wake(Component& component);
     void stepStart();
     void stepFixed();
     void stepUpdate(unsigned hook);

@@ -70,18 +70,22 @@ void ContactTracker::record(Pair& p, bool fresh, Collider& first, Collider& seco
     p.stamp = stamp_;
 }
 
+PairReport ContactTracker::exitReport(const Key& key, const Pair& pair) {
+    PairReport r;
+    r.phase = ReportPhase::Exit;
+    r.trigger = pair.trigger;
+    r.a = pair.a;
+    r.b = pair.b;
+    r.orderA = key.a;
+    r.orderB = key.b;
+    return r;
+}
+
 std::vector<PairReport> ContactTracker::endStep() {
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->second.stamp != stamp_) {
-            PairReport r;
-            r.phase = ReportPhase::Exit;
-            r.trigger = it->second.trigger;
-            r.a = it->second.a;
-            r.b = it->second.b;
-            r.orderA = it->first.a;
-            r.orderB = it->first.b;
             if (it->second.delivered)
-                reports_.push_back(std::move(r));
+                reports_.push_back(exitReport(it->first, it->second));
             it = pairs_.erase(it);
         } else {
             ++it;
@@ -96,16 +100,8 @@ std::vector<PairReport> ContactTracker::remove(const Collider& collider) {
     const std::uint64_t order = collider.order();
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->first.a == order || it->first.b == order) {
-            if (it->second.delivered) {
-                PairReport r;
-                r.phase = ReportPhase::Exit;
-                r.trigger = it->second.trigger;
-                r.a = it->second.a;
-                r.b = it->second.b;
-                r.orderA = it->first.a;
-                r.orderB = it->first.b;
-                out.push_back(std::move(r));
-            }
+            if (it->second.delivered)
+                out.push_back(exitReport(it->first, it->second));
             it = pairs_.erase(it);
         } else {
             ++it;

@@ -73,6 +73,8 @@ private:
         bool delivered = false; // the enter has reached the components
         std::uint64_t stamp = 0;
     };
+    // The exit report that ends a tracked pair.
+    [[nodiscard]] static PairReport exitReport(const Key& key, const Pair& pair);
     // Records the touch of a tracked or new pair; `fresh` says it was just inserted.
     void record(Pair& p, bool fresh, Collider& first, Collider& second, const Key& key,
                 bool trigger, std::vector<ContactPoint>* contacts, glm::vec3 relativeVelocity);
