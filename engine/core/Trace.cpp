@@ -40,15 +40,15 @@ void Trace::emit(std::string_view e, nlohmann::json fields) {
     line["e"] = e;
     for (auto& [k, v] : fields.items())
         line[k] = v;
+    // One text serves the file and the capture.
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (file_) {
-        std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         std::fputs(text.c_str(), file_);
         std::fputc('\n', file_);
         std::fflush(file_);
     }
     if (capture_)
-        events_.push_back(nlohmann::json::parse(
-            line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+        events_.push_back(nlohmann::json::parse(text));
 }
 
 void Trace::event(std::string_view e, nlohmann::json fields) {

@@ -137,70 +137,37 @@ bool Input::blocked() {
     return in && in->blocked;
 }
 
+// Each simulated event is queued like a device's, for the next step 1.
+using Kind = InputEvent::Kind;
 void Input::simulateKeyDown(KeyCode key) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::KeyDown;
-    e.key = key;
-    queue(e);
+    queue({.kind = Kind::KeyDown, .key = key});
 }
 void Input::simulateKeyUp(KeyCode key) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::KeyUp;
-    e.key = key;
-    queue(e);
+    queue({.kind = Kind::KeyUp, .key = key});
 }
 void Input::simulateMouseMove(glm::vec2 position) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::MouseMove;
-    e.position = position;
-    queue(e);
+    queue({.kind = Kind::MouseMove, .position = position});
 }
 void Input::simulateMouseDown(int button, glm::vec2 position) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::MouseDown;
-    e.button = button;
-    e.position = position;
-    queue(e);
+    queue({.kind = Kind::MouseDown, .button = button, .position = position});
 }
 void Input::simulateMouseUp(int button, glm::vec2 position) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::MouseUp;
-    e.button = button;
-    e.position = position;
-    queue(e);
+    queue({.kind = Kind::MouseUp, .button = button, .position = position});
 }
 void Input::simulateTouchDown(int finger, glm::vec2 position) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::FingerDown;
-    e.finger = finger;
-    e.position = position;
-    queue(e);
+    queue({.kind = Kind::FingerDown, .finger = finger, .position = position});
 }
 void Input::simulateTouchMove(int finger, glm::vec2 position) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::FingerMove;
-    e.finger = finger;
-    e.position = position;
-    queue(e);
+    queue({.kind = Kind::FingerMove, .finger = finger, .position = position});
 }
 void Input::simulateTouchUp(int finger, glm::vec2 position) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::FingerUp;
-    e.finger = finger;
-    e.position = position;
-    queue(e);
+    queue({.kind = Kind::FingerUp, .finger = finger, .position = position});
 }
 void Input::simulateTouchCancel(int finger) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::FingerCancel;
-    e.finger = finger;
-    queue(e);
+    queue({.kind = Kind::FingerCancel, .finger = finger});
 }
 void Input::simulateStick(glm::vec2 value) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::Stick;
-    e.value = value;
-    queue(e);
+    queue({.kind = Kind::Stick, .value = value});
 }
 
 } // namespace engine
