@@ -2,6 +2,7 @@
 
 #include "game/ads/RewardHooks.hpp"
 #include "game/data/Constants.hpp"
+#include "game/data/Keys.hpp"
 #include "game/frontend/MenuManager.hpp"
 #include "game/match/Manager.hpp"
 
@@ -27,11 +28,6 @@ int AdsManager::reward = 0;
 
 namespace {
 
-constexpr std::string_view kIsFirstTime = "IsFirstTime";
-constexpr std::string_view kIsFirstTimePlayed = "IsFirstTimePlayed";
-constexpr std::string_view kIsConsentYes = "isConsentYes";
-constexpr std::string_view kUnlockKey = "unlockKey";
-constexpr std::string_view kCoins = "Coins";
 constexpr float kConsentAnsweredDelay = 1; // seconds from the answer to the next scene
 
 // A debug line of the facade: the service's tag, a space, the text.
@@ -113,15 +109,15 @@ void AdsManager::resetClassState() {
 // ------------------------------------------------------------------ start of a launch
 
 void AdsManager::awake() {
-    if (!PlayerPrefs::hasKey(kIsFirstTime))
-        PlayerPrefs::setInt(kIsFirstTime, 1);
-    if (!PlayerPrefs::hasKey(kIsFirstTimePlayed))
-        PlayerPrefs::setInt(kIsFirstTimePlayed, 1);
+    if (!PlayerPrefs::hasKey(data::keys::IsFirstTime))
+        PlayerPrefs::setInt(data::keys::IsFirstTime, 1);
+    if (!PlayerPrefs::hasKey(data::keys::IsFirstTimePlayed))
+        PlayerPrefs::setInt(data::keys::IsFirstTimePlayed, 1);
     engine::SceneManager::dontDestroyOnLoad(gameObject());
     engine::Screen::setSleepTimeout(engine::Screen::NeverSleep);
 
     // Its presence alone means the question was answered, whatever the answer.
-    const bool answered = PlayerPrefs::hasKey(kIsConsentYes);
+    const bool answered = PlayerPrefs::hasKey(data::keys::isConsentYes);
     if (adsConcentPopup)
         adsConcentPopup->setActive(!answered);
     else if (!answered)
@@ -137,7 +133,7 @@ void AdsManager::start() {
     service.setConsent(true);
     // Read before the player can answer: a first-launch answer reaches the service only at
     // the next launch.
-    service.setConsent(PlayerPrefs::getInt(kIsConsentYes) == 1);
+    service.setConsent(PlayerPrefs::getInt(data::keys::isConsentYes) == 1);
     service.setUnderAgeOfConsent(false);
     service.setLogging(true);
     service.initialize();
@@ -161,7 +157,7 @@ void AdsManager::RejectConsent() {
 void AdsManager::answerConsent(int answer) {
     if (adsConcentPopup)
         adsConcentPopup->setActive(false);
-    PlayerPrefs::setInt(kIsConsentYes, answer);
+    PlayerPrefs::setInt(data::keys::isConsentYes, answer);
     invoke("LoadNextScene", kConsentAnsweredDelay);
 }
 
@@ -324,7 +320,7 @@ void AdsManager::dispatchReward(const std::optional<std::string>& type) {
     // The targets are called without testing their instances: each type is requested only
     // while its target's scene is loaded. A dead instance throws, and the service logs it.
     if (t == "unlockSkin") {
-        const std::string counter = PlayerPrefs::getString(kUnlockKey);
+        const std::string counter = PlayerPrefs::getString(data::keys::unlockKey);
         PlayerPrefs::setInt(counter, PlayerPrefs::getInt(counter) + 1);
         callHook(RewardHooks::afterAdsStatus, t, "the character selection screen");
     } else if (t == "cash") {
@@ -343,7 +339,7 @@ void AdsManager::dispatchReward(const std::optional<std::string>& type) {
     } else if (t == "cashandgold") {
         // Coins read directly (absent is 0, not the accessor's 100); cash through its
         // accessor (absent is 100).
-        PlayerPrefs::setInt(kCoins, PlayerPrefs::getInt(kCoins, 0) + 50);
+        PlayerPrefs::setInt(data::keys::Coins, PlayerPrefs::getInt(data::keys::Coins, 0) + 50);
         data::Constants::setCash(data::Constants::Cash() + 300);
     }
 }

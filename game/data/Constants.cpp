@@ -1,5 +1,7 @@
 #include "game/data/Constants.hpp"
 
+#include "game/data/Keys.hpp"
+
 #include "engine/prefs/PlayerPrefs.hpp"
 
 #include <algorithm>
@@ -13,10 +15,6 @@ namespace {
 
 using engine::PlayerPrefs;
 
-constexpr std::string_view kCash = "Cash";
-constexpr std::string_view kCoins = "Coins";
-constexpr std::string_view kSound = "Sound";
-constexpr std::string_view kPlayerXP = "playerXP";
 constexpr int kDefaultPlayerXP = 10;
 
 // A numbered key: the prefix followed directly by the number ("Level4", "star-1").
@@ -27,39 +25,39 @@ std::string numberedKey(std::string_view prefix, long long number) {
 } // namespace
 
 int Constants::Cash() {
-    return PlayerPrefs::getInt(kCash, defaultCcash);
+    return PlayerPrefs::getInt(keys::Cash, defaultCcash);
 }
 
 void Constants::setCash(int value) {
-    PlayerPrefs::setInt(kCash, std::max(value, 0));
+    PlayerPrefs::setInt(keys::Cash, std::max(value, 0));
 }
 
 int Constants::Coins() {
-    return PlayerPrefs::getInt(kCoins, defaultCoins);
+    return PlayerPrefs::getInt(keys::Coins, defaultCoins);
 }
 
 void Constants::setCoins(int value) {
-    PlayerPrefs::setInt(kCoins, std::max(value, 0));
+    PlayerPrefs::setInt(keys::Coins, std::max(value, 0));
 }
 
 bool Constants::IsSound() {
-    return PlayerPrefs::getInt(kSound, isSound) != 0;
+    return PlayerPrefs::getInt(keys::Sound, isSound) != 0;
 }
 
 void Constants::setIsSound(bool on) {
-    PlayerPrefs::setInt(kSound, on ? 1 : 0);
+    PlayerPrefs::setInt(keys::Sound, on ? 1 : 0);
 }
 
 int Constants::playerXP() {
-    return PlayerPrefs::getInt(kPlayerXP, kDefaultPlayerXP);
+    return PlayerPrefs::getInt(keys::playerXP, kDefaultPlayerXP);
 }
 
 void Constants::setPlayerXP(int amount) {
     // The store holds 32 bits: a sum beyond them stays at the limit instead of wrapping.
-    std::int64_t sum = std::int64_t{PlayerPrefs::getInt(kPlayerXP, 0)} + amount;
+    std::int64_t sum = std::int64_t{PlayerPrefs::getInt(keys::playerXP, 0)} + amount;
     sum = std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
                                    std::numeric_limits<int>::max());
-    PlayerPrefs::setInt(kPlayerXP, static_cast<int>(sum));
+    PlayerPrefs::setInt(keys::playerXP, static_cast<int>(sum));
 }
 
 int Constants::playerLevel() {

@@ -3,6 +3,8 @@
 // of experience per player level. Everything is static; nothing creates one.
 #pragma once
 
+#include "game/data/Scenes.hpp"
+
 #include <array>
 #include <string_view>
 
@@ -20,7 +22,7 @@ public:
     static constexpr int totalStars = 3;                       // most stars a level can have
 
     // Build indices of the first scenes.
-    enum Scene { Splash = 0, MainMenu = 1, Gameplay = 2 };
+    enum Scene { Splash = scenes::start, MainMenu = scenes::menu, Gameplay = scenes::tutorial };
 
     // Entry i is the least experience of player level i.
     static constexpr std::array<int, 12> playerLevelExperience = {

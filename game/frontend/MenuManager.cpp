@@ -1,6 +1,8 @@
 #include "game/frontend/MenuManager.hpp"
 
 #include "game/ads/AdsManager.hpp"
+#include "game/data/Keys.hpp"
+#include "game/data/Scenes.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
 
 #include "engine/audio/AudioSource.hpp"
@@ -18,27 +20,21 @@ using engine::PlayerPrefs;
 
 engine::Ref<MenuManager> MenuManager::instance;
 
-namespace {
-constexpr std::string_view kTutorial = "tutorial";
-constexpr std::string_view kSfx = "sfx";
-constexpr std::string_view kSkinNum = "skinNum";
-} // namespace
-
 void MenuManager::awake() {
     instance = this;
 }
 
 void MenuManager::start() {
-    if (PlayerPrefs::getInt(kTutorial) == 0) {
+    if (PlayerPrefs::getInt(data::keys::tutorial) == 0) {
         if (clothBtn)
             clothBtn->setActive(false);
         if (clothBtn2)
             clothBtn2->setActive(false);
     }
-    if (PlayerPrefs::getInt(kSfx) == 0)
+    if (PlayerPrefs::getInt(data::keys::sfx) == 0)
         startSound();
     // The other models keep the visibility the scene gives them.
-    showModel(PlayerPrefs::getInt(kSkinNum), true);
+    showModel(PlayerPrefs::getInt(data::keys::skinNum), true);
     if (RateUS_Popup::instance)
         RateUS_Popup::instance->CheckRateUS();
     else
@@ -48,7 +44,7 @@ void MenuManager::start() {
 }
 
 void MenuManager::SoundCheck() {
-    const int sfx = PlayerPrefs::getInt(kSfx);
+    const int sfx = PlayerPrefs::getInt(data::keys::sfx);
     if (sfx == 0)
         setIcon(sfxOn);
     else if (sfx == 1)
@@ -56,25 +52,25 @@ void MenuManager::SoundCheck() {
 }
 
 void MenuManager::onclicksfx() {
-    const int sfx = PlayerPrefs::getInt(kSfx);
+    const int sfx = PlayerPrefs::getInt(data::keys::sfx);
     if (sfx == 0) {
         stopSound();
         setIcon(sfxOff);
-        PlayerPrefs::setInt(kSfx, 1);
+        PlayerPrefs::setInt(data::keys::sfx, 1);
     } else if (sfx == 1) {
         startSound();
         setIcon(sfxOn);
-        PlayerPrefs::setInt(kSfx, 0);
+        PlayerPrefs::setInt(data::keys::sfx, 0);
     }
 }
 
 void MenuManager::onClickPlay() {
-    if (PlayerPrefs::getInt(kTutorial) == 0) {
-        engine::SceneManager::loadScene(tutorialScene);
+    if (PlayerPrefs::getInt(data::keys::tutorial) == 0) {
+        engine::SceneManager::loadScene(data::scenes::tutorial);
         return;
     }
     const int draw = engine::Random::range(1, 10); // 1 .. 9
-    engine::SceneManager::loadScene(draw % 2 == 1 ? matchScene : runScene);
+    engine::SceneManager::loadScene(draw % 2 == 1 ? data::scenes::match : data::scenes::run);
 }
 
 void MenuManager::characterChanged(int previousCharacter, int newCharacter) {

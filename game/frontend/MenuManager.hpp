@@ -34,11 +34,6 @@ public:
     engine::Ref<engine::GameObject> clothBtn;
     engine::Ref<engine::GameObject> clothBtn2;
 
-    // Build indices the play button loads.
-    static constexpr int tutorialScene = 2;
-    static constexpr int matchScene = 3;
-    static constexpr int runScene = 4;
-
     void awake() override;
     // Menu start: hidden buttons, music, model, rate-us count, banner.
     void start() override;

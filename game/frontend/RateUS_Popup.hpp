@@ -3,6 +3,8 @@
 // once more than displayPopupAfter of them have passed quietly, until the player rates.
 #pragma once
 
+#include "game/data/Keys.hpp"
+
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Ref.hpp"
@@ -28,7 +30,7 @@ public:
     std::string storeHost = "play.google.com";
 
     // The key that marks the game as rated.
-    static constexpr std::string_view isRated = "isRated";
+    static constexpr std::string_view isRated = data::keys::isRated;
     // Seconds of game time the later button stays hidden.
     static constexpr float laterDelay = 4;
 

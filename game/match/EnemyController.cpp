@@ -1,5 +1,6 @@
 #include "game/match/EnemyController.hpp"
 
+#include "game/data/Keys.hpp"
 #include "game/match/BombController.hpp"
 #include "game/match/Manager.hpp"
 
@@ -20,7 +21,7 @@ void EnemyController::start() {
     followingWayPoint = false;
     player = getComponent<BombController>();
     agent = getComponent<engine::NavMeshAgent>();
-    if (engine::PlayerPrefs::getInt("tutorial") == 1)
+    if (engine::PlayerPrefs::getInt(data::keys::tutorial) == 1)
         enemyAnimator->play("idle");
 }
 

@@ -1,6 +1,8 @@
 #include "game/match/Manager.hpp"
 
 #include "game/ads/AdsManager.hpp"
+#include "game/data/Keys.hpp"
+#include "game/data/Scenes.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
 #include "game/match/BombController.hpp"
 
@@ -30,7 +32,7 @@ using engine::PlayerPrefs;
 engine::Ref<Manager> Manager::instance;
 
 bool soundOn() {
-    return PlayerPrefs::getInt("sfx") == 0;
+    return PlayerPrefs::getInt(data::keys::sfx) == 0;
 }
 
 namespace {
@@ -91,7 +93,7 @@ void Manager::start() {
         playOnce(startTimer);
 
     // The selected character takes the player's place in the list.
-    int skinNum = PlayerPrefs::getInt("skinNum");
+    int skinNum = PlayerPrefs::getInt(data::keys::skinNum);
     if (skinNum < 0 || skinNum >= int(SkinnedPlayers.size())) {
         Log::error("Manager: no character template for skinNum " + std::to_string(skinNum) +
                        " (SkinnedPlayers holds " + std::to_string(SkinnedPlayers.size()) +
@@ -113,7 +115,7 @@ void Manager::start() {
     playerCam->target = &players[0]->transform();
 
     const int participants = participantCount();
-    if (PlayerPrefs::getInt("tutorial") == 1) {
+    if (PlayerPrefs::getInt(data::keys::tutorial) == 1) {
         invokeRepeating("StartTimer", 1.0f, 1.0f);
         if (!running) {
             players[0]->setEnabled(true);
@@ -297,7 +299,7 @@ void Manager::rewardAd(std::string key) {
 }
 
 void Manager::enableRewardPanel() {
-    if (PlayerPrefs::getInt("firstTime") == 1)
+    if (PlayerPrefs::getInt(data::keys::firstTime) == 1)
         if (auto ads = adsFor("ShowAdds"))
             ads->ShowAdds();
     show(noThanksBtn, false);
@@ -389,21 +391,21 @@ void Manager::bombPlaced() {
 }
 
 void Manager::home() {
-    PlayerPrefs::setInt("firstTime", 1);
-    engine::SceneManager::loadScene(1);
+    PlayerPrefs::setInt(data::keys::firstTime, 1);
+    engine::SceneManager::loadScene(data::scenes::menu);
 }
 
 void Manager::retry() {
-    PlayerPrefs::setInt("firstTime", 1);
-    engine::SceneManager::loadScene(3);
+    PlayerPrefs::setInt(data::keys::firstTime, 1);
+    engine::SceneManager::loadScene(data::scenes::match);
 }
 
 void Manager::next() {
-    engine::SceneManager::loadScene("run");
+    engine::SceneManager::loadScene(data::scenes::runName);
 }
 
 void Manager::reloadScene() {
-    engine::SceneManager::loadScene(0);
+    engine::SceneManager::loadScene(data::scenes::start);
 }
 
 void Manager::stopSound() {
