@@ -5,6 +5,6 @@ namespace game::frontend {
 
 // Registers the menu, its popups and the rate-us popup with their fields and operations,
 // and the reset of their shared instances between test engines. Safe to call again.
-void registerTypes();
+void registerComponents();
 
 } // namespace game::frontend

@@ -1,13 +1,13 @@
-#include "game/ads/Types.hpp"
+#include "game/ads/Registration.hpp"
 
 #include "game/ads/AdsManager.hpp"
 
+#include "engine/core/ClassState.hpp"
 #include "engine/core/Reflection.hpp"
-#include "engine/testing/Harness.hpp"
 
 namespace game::ads {
 
-void registerTypes() {
+void registerComponents() {
     // Requests with a reward type and an amount take two arguments, so they are called
     // from code, not wired.
     engine::Registry::instance()

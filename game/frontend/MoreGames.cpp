@@ -1,4 +1,4 @@
-#include "game/frontend/_MoreGames.hpp"
+#include "game/frontend/MoreGames.hpp"
 
 #include "game/ads/AdsManager.hpp"
 
@@ -6,13 +6,13 @@
 
 namespace game::frontend {
 
-void _MoreGames::btnYes() {
+void MoreGames::btnYes() {
     if (!ads::AdsManager::Instance())
         return;
     gameObject().setActive(false);
 }
 
-void _MoreGames::btnNo() {
+void MoreGames::btnNo() {
     gameObject().setActive(false);
 }
 

@@ -1,4 +1,4 @@
-#include "game/match/Types.hpp"
+#include "game/match/Registration.hpp"
 
 #include "game/match/BombController.hpp"
 #include "game/match/ControlEnemyBehaviour.hpp"
@@ -16,7 +16,7 @@
 
 namespace game::match {
 
-void registerTypes() {
+void registerComponents() {
     // A stale instance would test false anyway (object ids are never reused); clearing it
     // keeps one engine run from seeing the last run's match at all.
     static const bool resetRegistered = [] {

@@ -1,21 +1,21 @@
-#include "game/frontend/Types.hpp"
+#include "game/frontend/Registration.hpp"
 
 #include "game/frontend/MainMenuButton.hpp"
 #include "game/frontend/MenuManager.hpp"
+#include "game/frontend/MoreGames.hpp"
 #include "game/frontend/PrivacyPolicy.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
-#include "game/frontend/_MoreGames.hpp"
 #include "game/frontend/facebook.hpp"
 #include "game/frontend/popupExit.hpp"
 
+#include "engine/core/ClassState.hpp"
 #include "engine/core/Reflection.hpp"
-#include "engine/testing/Harness.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 
 namespace game::frontend {
 
-void registerTypes() {
+void registerComponents() {
     auto& registry = engine::Registry::instance();
 
     // characterChanged takes two arguments, so it is called from code, not wired.
@@ -78,9 +78,9 @@ void registerTypes() {
         .op("btnYes", &PrivacyPolicy::btnYes)
         .op("btnNo", &PrivacyPolicy::btnNo);
 
-    registry.add<_MoreGames>("frontend._MoreGames")
-        .op("btnYes", &_MoreGames::btnYes)
-        .op("btnNo", &_MoreGames::btnNo);
+    registry.add<MoreGames>("frontend._MoreGames")
+        .op("btnYes", &MoreGames::btnYes)
+        .op("btnNo", &MoreGames::btnNo);
 
     static const bool resetRegistered = [] {
         engine::testing::registerReset([] {

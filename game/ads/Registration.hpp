@@ -5,6 +5,6 @@ namespace game::ads {
 
 // Registers ads.AdsManager with its fields and operations, and the reset of its
 // class-wide state between test engines. Safe to call again.
-void registerTypes();
+void registerComponents();
 
 } // namespace game::ads
