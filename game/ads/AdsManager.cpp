@@ -1,10 +1,8 @@
 #include "game/ads/AdsManager.hpp"
 
-#include "game/ads/RewardHooks.hpp"
 #include "game/data/Constants.hpp"
 #include "game/data/Keys.hpp"
-#include "game/frontend/MenuManager.hpp"
-#include "game/match/Manager.hpp"
+#include "game/data/Rewards.hpp"
 
 #include "engine/adservice/AdService.hpp"
 #include "engine/core/Engine.hpp"
@@ -15,12 +13,16 @@
 #include "engine/prefs/PlayerPrefs.hpp"
 #include "engine/time/Time.hpp"
 
+#include <array>
+
 namespace game::ads {
 
+using data::Rewards;
 using engine::AdEvent;
 using engine::AdService;
 using engine::Log;
 using engine::PlayerPrefs;
+namespace rewardTypes = data::rewardTypes;
 
 engine::Ref<AdsManager> AdsManager::instance;
 std::optional<std::string> AdsManager::rewardType;
@@ -40,36 +42,28 @@ void eventLine(std::string_view delegate, AdEvent event, const std::string& erro
     line(std::string(delegate) + ":" + std::string(engine::adEventName(event)) + "\n" + error);
 }
 
-// Stops or starts the music of the scene controllers whose instances exist, always in
-// the order menu, run, match.
-void stopSounds() {
-    if (frontend::MenuManager::instance)
-        frontend::MenuManager::instance->stopSound();
-    if (RewardHooks::run.live())
-        RewardHooks::run.stopSound();
-    if (match::Manager::instance)
-        match::Manager::instance->stopSound();
-}
+// The reward types that another folder grants, with who grants them: when that folder has
+// filled no row (it is not in this build), the facade says so instead of granting.
+struct ForeignReward {
+    std::string_view type;
+    std::string_view target;
+};
+constexpr std::array kForeignRewards = {
+    ForeignReward{rewardTypes::unlockSkin, "the character selection screen"},
+    ForeignReward{rewardTypes::time, "the match's manager"},
+    ForeignReward{rewardTypes::run, "the match's manager"},
+    ForeignReward{rewardTypes::pass, "the match's manager"},
+    ForeignReward{rewardTypes::runRevive, "the run's manager"},
+};
 
-void startSounds() {
-    if (frontend::MenuManager::instance)
-        frontend::MenuManager::instance->startSound();
-    if (RewardHooks::run.live())
-        RewardHooks::run.startSound();
-    if (match::Manager::instance)
-        match::Manager::instance->startSound();
-}
-
-// A reward target of a folder that has not registered it (not in this build).
-void callHook(const std::function<void()>& hook, std::string_view rewardName,
-              std::string_view target) {
-    if (hook) {
-        hook();
-        return;
-    }
-    Log::warning(std::string(AdService::tag) + " The \"" + std::string(rewardName) +
-                 "\" reward has no target: " + std::string(target) +
-                 " is not in this build; nothing is granted.");
+void warnNoTarget(std::string_view type) {
+    for (const ForeignReward& r : kForeignRewards)
+        if (r.type == type) {
+            Log::warning(std::string(AdService::tag) + " The \"" + std::string(type) +
+                         "\" reward has no target: " + std::string(r.target) +
+                         " is not in this build; nothing is granted.");
+            return;
+        }
 }
 
 } // namespace
@@ -180,7 +174,7 @@ void AdsManager::ShowRewardedAdd(std::string type, int amount) {
         return;
     }
     engine::Time::setTimeScale(0);
-    stopSounds();
+    Rewards::stopMusic();
     service.showRewardedVideo();
 }
 
@@ -219,7 +213,7 @@ void AdsManager::ShowInterstitial_Vumo() {
         return;
     }
     engine::Time::setTimeScale(0);
-    stopSounds();
+    Rewards::stopMusic();
     service.showInterstitial();
 }
 
@@ -263,12 +257,12 @@ void AdsManager::onInterstitialEvent(AdEvent event, const std::string& error) {
     switch (event) {
     case AdEvent::Closed:
         engine::Time::setTimeScale(1);
-        startSounds();
+        Rewards::startMusic();
         line("Interstital advertising has been closed.");
         break;
     case AdEvent::ShowFailed:
         engine::Time::setTimeScale(1);
-        startSounds();
+        Rewards::startMusic();
         line("Interstital advertising show failed, the error message:" + error);
         break;
     case AdEvent::Clicked:
@@ -293,7 +287,7 @@ void AdsManager::onRewardedVideoEvent(AdEvent event, const std::string& error) {
     case AdEvent::Finished:
         line("Reward video advertising has been played finish, give rewards to the player.");
         engine::Time::setTimeScale(1);
-        startSounds();
+        Rewards::startMusic();
         dispatchReward(rewardType);
         break;
     case AdEvent::Clicked:
@@ -313,35 +307,35 @@ void AdsManager::onRewardedVideoEvent(AdEvent event, const std::string& error) {
 
 // ------------------------------------------------------------------ reward dispatch
 
+void AdsManager::registerRewards() {
+    // The free-cash offer shows the amount it asked for; this is where it is paid.
+    Rewards::setGrant(rewardTypes::cash,
+                      [] { data::Constants::setCash(data::Constants::Cash() + reward); });
+    // Coins read directly (absent is 0, not the accessor's 100); cash through its accessor
+    // (absent is 100).
+    Rewards::setGrant(rewardTypes::cashandgold, [] {
+        PlayerPrefs::setInt(data::keys::Coins, PlayerPrefs::getInt(data::keys::Coins, 0) + 50);
+        data::Constants::setCash(data::Constants::Cash() + 300);
+    });
+    // "gold" and "continue" are reward types without an effect: no row.
+}
+
 void AdsManager::dispatchReward(const std::optional<std::string>& type) {
     if (!type)
         return;
     const std::string& t = *type;
-    // The targets are called without testing their instances: each type is requested only
-    // while its target's scene is loaded. A dead instance throws, and the service logs it.
-    if (t == "unlockSkin") {
+    // The facade's own part of an unlock: the counter goes up before the selection screen
+    // is told to show it.
+    if (t == rewardTypes::unlockSkin) {
         const std::string counter = PlayerPrefs::getString(data::keys::unlockKey);
         PlayerPrefs::setInt(counter, PlayerPrefs::getInt(counter) + 1);
-        callHook(RewardHooks::afterAdsStatus, t, "the character selection screen");
-    } else if (t == "cash") {
-        // The free-cash offer shows the amount it asked for; this is where it is paid.
-        data::Constants::setCash(data::Constants::Cash() + reward);
-    } else if (t == "time") {
-        match::Manager::instance->giveExtaTime();
-    } else if (t == "run") {
-        match::Manager::instance->Enablerun();
-    } else if (t == "pass") {
-        match::Manager::instance->passBomb();
-    } else if (t == "runRevive") {
-        callHook(RewardHooks::revivePlayer, t, "the run's manager");
-    } else if (t == "gold" || t == "continue") {
-        // Listed reward types without an effect.
-    } else if (t == "cashandgold") {
-        // Coins read directly (absent is 0, not the accessor's 100); cash through its
-        // accessor (absent is 100).
-        PlayerPrefs::setInt(data::keys::Coins, PlayerPrefs::getInt(data::keys::Coins, 0) + 50);
-        data::Constants::setCash(data::Constants::Cash() + 300);
     }
+    // The targets are called without testing their instances: each type is requested only
+    // while its target's scene is loaded. A dead instance throws, and the service logs it.
+    if (const Rewards::Grant grant = Rewards::grant(t))
+        grant();
+    else
+        warnNoTarget(t);
 }
 
 } // namespace game::ads

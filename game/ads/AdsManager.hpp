@@ -79,8 +79,11 @@ public:
     static void onInterstitialEvent(engine::AdEvent event, const std::string& error);
     void onRewardedVideoEvent(engine::AdEvent event, const std::string& error);
 
-    // Grants the reward that `type` selects (the reward dispatch table).
+    // Grants the reward that `type` selects through the reward table; a type that another
+    // folder grants and that has no row is reported, any other type grants nothing.
     static void dispatchReward(const std::optional<std::string>& type);
+    // Fills the facade's own rows of the reward table ("cash", "cashandgold").
+    static void registerRewards();
 
     // Clears the class-wide state (a new test engine).
     static void resetClassState();

@@ -29,6 +29,8 @@ void registerComponents() {
         .op("privacyPolicy", &AdsManager::privacyPolicy)
         .op("LogEvent", &AdsManager::LogEvent);
 
+    AdsManager::registerRewards();
+
     static const bool resetRegistered = [] {
         engine::testing::registerReset(&AdsManager::resetClassState);
         return true;

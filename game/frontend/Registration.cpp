@@ -1,5 +1,6 @@
 #include "game/frontend/Registration.hpp"
 
+#include "game/data/Rewards.hpp"
 #include "game/frontend/MainMenuButton.hpp"
 #include "game/frontend/MenuManager.hpp"
 #include "game/frontend/MoreGames.hpp"
@@ -90,6 +91,12 @@ void registerComponents() {
         return true;
     }();
     (void)resetRegistered;
+
+    // The ad facade stops the menu music around a video and starts it again.
+    data::Rewards::setMusic(data::Rewards::Controller::menu,
+                            {.exists = [] { return static_cast<bool>(MenuManager::instance); },
+                             .stopSound = [] { MenuManager::instance->stopSound(); },
+                             .startSound = [] { MenuManager::instance->startSound(); }});
 }
 
 } // namespace game::frontend

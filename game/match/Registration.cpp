@@ -1,5 +1,6 @@
 #include "game/match/Registration.hpp"
 
+#include "game/data/Rewards.hpp"
 #include "game/match/BombController.hpp"
 #include "game/match/ControlEnemyBehaviour.hpp"
 #include "game/match/EnemyController.hpp"
@@ -24,6 +25,19 @@ void registerComponents() {
         return true;
     }();
     (void)resetRegistered;
+
+    // What the match's reward offers grant when their video is watched to the end, called
+    // without testing the instance (each is requested only while the match is loaded), and
+    // the match music the ad facade stops and starts around a video.
+    using data::Rewards;
+    namespace rewardTypes = data::rewardTypes;
+    Rewards::setGrant(rewardTypes::time, [] { Manager::instance->giveExtaTime(); });
+    Rewards::setGrant(rewardTypes::run, [] { Manager::instance->Enablerun(); });
+    Rewards::setGrant(rewardTypes::pass, [] { Manager::instance->passBomb(); });
+    Rewards::setMusic(Rewards::Controller::match,
+                      {.exists = [] { return static_cast<bool>(Manager::instance); },
+                       .stopSound = [] { Manager::instance->stopSound(); },
+                       .startSound = [] { Manager::instance->startSound(); }});
 
     auto& registry = engine::Registry::instance();
 

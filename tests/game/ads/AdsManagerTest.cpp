@@ -4,7 +4,6 @@
 #include "AdsTestScenes.hpp"
 
 #include "game/ads/AdsManager.hpp"
-#include "game/ads/RewardHooks.hpp"
 #include "game/data/Constants.hpp"
 
 #include "engine/core/Engine.hpp"
@@ -21,8 +20,8 @@ using engine::AdOutcome;
 using engine::LogLevel;
 using engine::PlayerPrefs;
 using game::ads::AdsManager;
-using game::ads::RewardHooks;
 using game::data::Constants;
+using game::data::Rewards;
 
 constexpr const char* kNotCached = "[AdService] Reward video ad has not been cached.";
 constexpr const char* kMusic = "MenuMusic";
@@ -40,17 +39,13 @@ protected:
             if (l.level != LogLevel::Info)
                 ADD_FAILURE() << "the fixture logged: " << l.text;
     }
-    ~AdsFacade() override {
-        RewardHooks::run = {};
-        RewardHooks::revivePlayer = {};
-        RewardHooks::afterAdsStatus = {};
-    }
 
     AdsManager& ads() { return *AdsManager::Instance(); }
     // Runs until the video requested now has been reported finished (5 s of real time).
     void watchToTheEnd() { h.runSeconds(5.2); }
 
     engine::testing::Harness h;
+    rewardtest::RewardRows rows;
 };
 
 TEST_F(AdsFacade, PausingRequestStopsTimeAndMusicThenFinishedRestoresBothAndGrants) {
@@ -181,10 +176,10 @@ TEST_F(AdsFacade, RewardTypesWithoutEffectGrantNothingButRestartTheMusic) {
 
 TEST_F(AdsFacade, UnlockSkinRaisesTheNamedCounterThenTellsTheSelectionScreen) {
     int told = 0;
-    RewardHooks::afterAdsStatus = [&] {
+    rows.grant("unlockSkin", [&] {
         ++told;
         EXPECT_EQ(PlayerPrefs::getInt("skin3Ads"), 3) << "counted before the screen is told";
-    };
+    });
     PlayerPrefs::setString("unlockKey", "skin3Ads");
     PlayerPrefs::setInt("skin3Ads", 2);
     ads().ShowRewardedAdd("unlockSkin", 0);
@@ -200,26 +195,35 @@ TEST_F(AdsFacade, UnlockSkinRaisesTheNamedCounterThenTellsTheSelectionScreen) {
 }
 
 TEST_F(AdsFacade, RewardsWhoseTargetIsNotInTheBuildWarnAndGoOn) {
+    struct Case {
+        std::string type;
+        std::string target;
+    };
+    const std::vector<Case> cases = {{"unlockSkin", "the character selection screen"},
+                                     {"runRevive", "the run's manager"},
+                                     {"pass", "the match's manager"}};
     PlayerPrefs::setString("unlockKey", "skin1Ads");
-    ads().ShowRewardedAdd("unlockSkin", 0);
-    watchToTheEnd();
-    EXPECT_EQ(PlayerPrefs::getInt("skin1Ads"), 1);
-    EXPECT_TRUE(h.logged(LogLevel::Warning, "\"unlockSkin\" reward has no target"));
-
-    h.runFrames(2);
-    ads().ShowRewardedAdd("runRevive", 0);
-    watchToTheEnd();
-    EXPECT_TRUE(h.logged(LogLevel::Warning, "\"runRevive\" reward has no target"));
-    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        rows.grant(c.type, {});
+        ads().ShowRewardedAdd(c.type, 0);
+        watchToTheEnd();
+        h.runFrames(2); // the next video loads
+        EXPECT_TRUE(adstest::hasLine(LogLevel::Warning,
+                                     "[AdService] The \"" + c.type + "\" reward has no target: " +
+                                         c.target + " is not in this build; nothing is granted."));
+        EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    }
+    EXPECT_EQ(PlayerPrefs::getInt("skin1Ads"), 1) << "the unlock is counted all the same";
 }
 
 TEST_F(AdsFacade, RunReviveReachesTheRunAndMusicGoesMenuRunMatch) {
     std::vector<std::string> order;
     bool runLoaded = true;
-    RewardHooks::run.exists = [&] { return runLoaded; };
-    RewardHooks::run.stopSound = [&] { order.push_back("run.stop"); };
-    RewardHooks::run.startSound = [&] { order.push_back("run.start"); };
-    RewardHooks::revivePlayer = [&] { order.push_back("revive"); };
+    rows.music(Rewards::Controller::run, {.exists = [&] { return runLoaded; },
+                                          .stopSound = [&] { order.push_back("run.stop"); },
+                                          .startSound = [&] { order.push_back("run.start"); }});
+    rows.grant("runRevive", [&] { order.push_back("revive"); });
     engine::Engine::current().trace().clearEvents();
 
     ads().ShowRewardedAdd("runRevive", 0);

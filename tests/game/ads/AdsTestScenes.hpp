@@ -2,6 +2,8 @@
 // scenes, and readers of the ad-service and log traces.
 #pragma once
 
+#include "../data/RewardRows.hpp"
+
 #include "game/Register.hpp"
 
 #include "engine/adservice/ScriptedAdService.hpp"
