@@ -3,8 +3,9 @@
 
 namespace game::ads {
 
-// Registers ads.AdsManager with its fields and operations, and the reset of its
-// class-wide state between test engines. Safe to call again.
+// Registers ads.AdsManager with its fields and operations, the facade's own rows of the
+// reward table, and the reset of its class-wide state between test engines. Safe to call
+// again.
 void registerComponents();
 
 } // namespace game::ads

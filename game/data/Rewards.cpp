@@ -15,15 +15,17 @@ std::map<std::string, Rewards::Grant, std::less<>>& grants() {
     return table;
 }
 
-constexpr std::array kMusicOrder = {Rewards::Controller::menu, Rewards::Controller::run,
-                                    Rewards::Controller::match};
+// One music row per controller, indexed by it: menu, run, match, the order the facade
+// stops and starts them in.
+constexpr std::size_t kControllers = 3;
 
-std::array<Rewards::Music, kMusicOrder.size()>& musicRows() {
-    static std::array<Rewards::Music, kMusicOrder.size()> rows;
+std::array<Rewards::Music, kControllers>& musicRows() {
+    static std::array<Rewards::Music, kControllers> rows;
     return rows;
 }
 
 Rewards::Music& row(Rewards::Controller controller) {
+    static_assert(static_cast<std::size_t>(Rewards::Controller::match) + 1 == kControllers);
     return musicRows()[static_cast<std::size_t>(controller)];
 }
 
@@ -58,14 +60,14 @@ Rewards::Music Rewards::music(Controller controller) {
 }
 
 void Rewards::stopMusic() {
-    for (Controller c : kMusicOrder)
-        if (const Music& m = row(c); live(m) && m.stopSound)
+    for (const Music& m : musicRows())
+        if (live(m) && m.stopSound)
             m.stopSound();
 }
 
 void Rewards::startMusic() {
-    for (Controller c : kMusicOrder)
-        if (const Music& m = row(c); live(m) && m.startSound)
+    for (const Music& m : musicRows())
+        if (live(m) && m.startSound)
             m.startSound();
 }
 

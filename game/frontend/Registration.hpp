@@ -4,7 +4,8 @@
 namespace game::frontend {
 
 // Registers the menu, its popups and the rate-us popup with their fields and operations,
-// and the reset of their shared instances between test engines. Safe to call again.
+// the menu's music row of the reward table, and the reset of their shared instances
+// between test engines. Safe to call again.
 void registerComponents();
 
 } // namespace game::frontend
