@@ -4,6 +4,7 @@
 #include "game/match/ControlEnemyBehaviour.hpp"
 #include "game/match/EnemyController.hpp"
 #include "game/match/Manager.hpp"
+#include "game/match/TutorialRegistration.hpp"
 
 #include "engine/anim/Animator.hpp"
 #include "engine/audio/AudioSource.hpp"
@@ -123,6 +124,8 @@ void registerTypes() {
 
     registry.add<ControlEnemyBehaviour>("match.ControlEnemyBehaviour")
         .field("enemy", &ControlEnemyBehaviour::enemy);
+
+    registerTutorialComponents();
 }
 
 } // namespace game::match
