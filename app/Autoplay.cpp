@@ -2,10 +2,10 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/platform/Application.hpp"
-#include "engine/core/Transform.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/time/Time.hpp"
 #include "engine/ui/Button.hpp"

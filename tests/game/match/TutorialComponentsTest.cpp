@@ -25,9 +25,9 @@
 namespace {
 
 using namespace tutorial_test;
+using engine::LogLevel;
 using game::match::LightControl;
 using game::match::PlayerController;
-using engine::LogLevel;
 
 // ------------------------------------------------------------------ the scene
 
@@ -153,8 +153,8 @@ struct FlatBody {
         game::registerTypes();
         Json mover = {{"name", "Mover"},
                       {"position", {1, 2, 3}},
-                      {"components", Json::array({Json{{"type", "match.PlayerController"},
-                                                       {"Speed", speed}}})}};
+                      {"components",
+                       Json::array({Json{{"type", "match.PlayerController"}, {"Speed", speed}}})}};
         if (withBody)
             mover["components"].push_back(Json{{"type", "Rigidbody2D"}});
         EXPECT_EQ(h.loadScene(Json{{"objects", Json::array({mover})}}), "");

@@ -154,7 +154,8 @@ TEST(TutorialPass, PlayerTouchingTheRunnerHandsOverTheBombOnceAndTheMessageFollo
     t.sendAway(kPlayer);
     ASSERT_TRUE(t.h().runUntil(
         [&] {
-            glm::vec3 p = r.transform().position(), q = t.object("RunOffPoint").transform().position();
+            glm::vec3 p = r.transform().position(),
+                      q = t.object("RunOffPoint").transform().position();
             return glm::distance(glm::vec2(p.x, p.z), glm::vec2(q.x, q.z)) < 1;
         },
         10))
@@ -165,7 +166,8 @@ TEST(TutorialPass, TouchInTheFirstHalfSecondDoesNothingAndALaterOneCounts) {
     // The player starts against the runner: the contact begins in the first step.
     TutorialFixture t([](Json& s) {
         rootObject(s, "Player (1)")["position"] = rootObject(s, "Runner")["position"];
-        rootObject(s, "Player (1)")["position"][0] = double(rootObject(s, "Runner")["position"][0]) - 0.9;
+        rootObject(s, "Player (1)")["position"][0] =
+            double(rootObject(s, "Runner")["position"][0]) - 0.9;
     });
     t.h().runFrames(3);
     t.h().runSeconds(0.4);

@@ -47,12 +47,13 @@ inline Json& rootObject(Json& scene, std::string_view name) {
 
 // A bare character body: tagged like every character, solid, with no game component.
 inline Json characterBody(std::string_view name, glm::vec3 at) {
-    return Json{{"name", name},
-                {"tag", "Player"},
-                {"position", {at.x, at.y, at.z}},
-                {"components",
-                 Json::array({Json{{"type", "Rigidbody"}, {"mass", 50}, {"constraints", "FreezeRotation"}},
-                              Json{{"type", "CapsuleCollider"}, {"radius", 0.5}, {"height", 2}}})}};
+    return Json{
+        {"name", name},
+        {"tag", "Player"},
+        {"position", {at.x, at.y, at.z}},
+        {"components",
+         Json::array({Json{{"type", "Rigidbody"}, {"mass", 50}, {"constraints", "FreezeRotation"}},
+                      Json{{"type", "CapsuleCollider"}, {"radius", 0.5}, {"height", 2}}})}};
 }
 
 // A harness with the game's types and the tutorial scene loaded as build index 2; no
