@@ -101,6 +101,10 @@ TEST(TutorialScene, RunnerSetTargetAndJump) {
     EXPECT_FALSE(r.pointSet || r.followingWayPoint);
     EXPECT_FALSE(r.agent->isStopped());
     EXPECT_EQ(r.target.get(), &t.object("RunOffPoint").transform());
+    const glm::vec3 goal = t.object("RunOffPoint").transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(r.agent->destination().x, r.agent->destination().z),
+                            glm::vec2(goal.x, goal.z)),
+              0.05f);
     r.jump();
     EXPECT_EQ(r.enemyAnimator->state(), "jump");
 }
