@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/platform/Application.hpp"
@@ -13,6 +14,10 @@
 #include "game/match/BombController.hpp"
 #include "game/match/Manager.hpp"
 #define FUSETAG_AUTOPLAY_MATCH 1
+#endif
+#if __has_include("game/match/tutorialEnemy.hpp")
+#include "game/match/tutorialEnemy.hpp"
+#define FUSETAG_AUTOPLAY_TUTORIAL 1
 #endif
 
 #include <algorithm>
@@ -33,6 +38,7 @@ const std::vector<std::string> pressOrder = {
     "AcceptConsent", // the consent question
     "btnNoClick",    // "later" on the rate-us popup
     "rewardAd",      // a reward offer
+    "finished",      // the tutorial's message, once the bomb is passed
     "home",          // a result panel: back to the menu, which ends the session
     "onClickPlay",   // the menu's play button
 };
@@ -74,7 +80,7 @@ public:
         for (const auto& op : pressOrder) {
             if (op == "onClickPlay" && quitAt_)
                 continue; // one session: back at the menu, the bot is done
-            if (Button* b = findButton(op)) {
+            if (Button* b = op == "finished" ? tutorialFinishButton() : findButton(op)) {
                 // Read what came up before pressing it.
                 if (b->instanceId() != candidate_) {
                     candidate_ = b->instanceId();
@@ -114,8 +120,83 @@ private:
         return found;
     }
 
+#ifdef FUSETAG_AUTOPLAY_TUTORIAL
+    // The tutorial's runner while the tutorial is being played, or nullptr.
+    static game::match::tutorialEnemy* tutorialRunner() {
+        auto* runner = findObjectOfType<game::match::tutorialEnemy>();
+        return runner && !runner->gameObject().isDestroyed() ? runner : nullptr;
+    }
+
+    // The bomb has gone over once the runner shows it.
+    static bool tutorialPassed(const game::match::tutorialEnemy& runner) {
+        return runner.bombon && runner.bombon->activeInHierarchy();
+    }
+#endif
+
+    // The button on the tutorial's message that leads into the match; none until the
+    // message shows (the panel's skip button would end the tutorial before playing it).
+    static Button* tutorialFinishButton() {
+        Button* found = nullptr;
+#ifdef FUSETAG_AUTOPLAY_TUTORIAL
+        auto* runner = tutorialRunner();
+        if (!runner || !runner->canvas || !runner->canvas->activeInHierarchy())
+            return nullptr;
+        const Transform& message = runner->canvas->transform();
+        Engine::current().forEachObject([&](GameObject& o) {
+            if (found || !o.activeInHierarchy() || !o.transform().isChildOf(message))
+                return;
+            for (Button* b : o.getComponents<Button>())
+                if (b->enabled() && b->interactable)
+                    for (const auto& call : b->onClick.persistentCalls())
+                        if (call.operation == "finished")
+                            found = b;
+        });
+#endif
+        return found;
+    }
+
+    // The tutorial: runs "Player (1)" into the runner to pass the bomb, then stands still.
+    // Returns false outside the tutorial.
+    bool steerTutorial() {
+#ifdef FUSETAG_AUTOPLAY_TUTORIAL
+        auto* runner = tutorialRunner();
+        GameObject* me = runner ? GameObject::find("Player (1)") : nullptr;
+        if (!runner || !me)
+            return false;
+        if (tutorialPassed(*runner)) {
+            Input::simulateStick({0, 0});
+            return true;
+        }
+        glm::vec3 dir = runner->transform().position() - me->transform().position();
+        dir.y = 0;
+        Input::simulateStick(stickToward(dir));
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    // The stick that runs along world direction `dir`, relative to the main camera as a
+    // person's thumb steers.
+    static glm::vec2 stickToward(glm::vec3 dir) {
+        if (glm::length(dir) < 1e-3f)
+            return {0, 0};
+        dir = glm::normalize(dir);
+        glm::vec3 forward(0, 0, 1), right(1, 0, 0);
+        if (Camera* cam = Camera::main()) {
+            forward = cam->transform().forward();
+            forward.y = 0;
+            if (glm::length(forward) > 1e-3f)
+                forward = glm::normalize(forward);
+            right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), forward));
+        }
+        return {glm::dot(dir, right), glm::dot(dir, forward)};
+    }
+
     // Flees the nearest bomb holder; holding a bomb, chases the nearest free character.
     void steer() {
+        if (steerTutorial())
+            return;
 #ifdef FUSETAG_AUTOPLAY_MATCH
         auto manager = game::match::Manager::instance.get();
         if (!manager || manager->players.empty() || !manager->players[0]) {

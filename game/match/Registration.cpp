@@ -5,6 +5,7 @@
 #include "game/match/ControlEnemyBehaviour.hpp"
 #include "game/match/EnemyController.hpp"
 #include "game/match/Manager.hpp"
+#include "game/match/TutorialRegistration.hpp"
 
 #include "engine/anim/Animator.hpp"
 #include "engine/audio/AudioSource.hpp"
@@ -137,6 +138,8 @@ void registerComponents() {
 
     registry.add<ControlEnemyBehaviour>("match.ControlEnemyBehaviour")
         .field("enemy", &ControlEnemyBehaviour::enemy);
+
+    registerTutorialComponents();
 }
 
 } // namespace game::match
