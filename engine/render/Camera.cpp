@@ -1,38 +1,17 @@
 #include "engine/render/Camera.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/platform/Screen.hpp"
+#include "engine/render/RenderSystem.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace engine {
 
 namespace {
-
-std::vector<Camera*>& registry() {
-    static std::vector<Camera*> r;
-    return r;
-}
-void forget(Camera* c) {
-    auto& r = registry();
-    r.erase(std::remove(r.begin(), r.end(), c), r.end());
-}
-
-// Scene order of the objects that hold the given cameras (kept objects first).
-std::unordered_map<const GameObject*, std::size_t> sceneOrder() {
-    std::unordered_map<const GameObject*, std::size_t> order;
-    if (Engine* e = Engine::tryCurrent()) {
-        std::size_t i = 0;
-        e->forEachObject([&](GameObject& o) { order[&o] = i++; });
-    }
-    return order;
-}
 
 // Camera pose without scale: rotation columns and position.
 glm::mat4 poseOf(const Transform& t) {
@@ -44,50 +23,27 @@ glm::mat4 poseOf(const Transform& t) {
 } // namespace
 
 void Camera::onEnable() {
-    forget(this);
-    registry().push_back(this);
+    if (RenderSystem* r = RenderSystem::current())
+        r->add(*this);
 }
 void Camera::onDisable() {
-    forget(this);
+    if (RenderSystem* r = RenderSystem::current())
+        r->remove(*this);
 }
 Camera::~Camera() {
-    forget(this);
+    // A subclass's onDisable may not have reached ours.
+    if (RenderSystem* r = RenderSystem::current())
+        r->remove(*this);
 }
 
 Camera* Camera::main() {
-    Camera* only = nullptr;
-    int candidates = 0;
-    for (Camera* c : registry())
-        if (c->isActiveAndEnabled() && c->gameObject().compareTag("MainCamera")) {
-            if (!only)
-                only = c;
-            ++candidates;
-        }
-    if (candidates <= 1)
-        return only;
-    auto order = sceneOrder();
-    Camera* best = nullptr;
-    for (Camera* c : registry())
-        if (c->isActiveAndEnabled() && c->gameObject().compareTag("MainCamera"))
-            if (!best || order[&c->gameObject()] < order[&best->gameObject()])
-                best = c;
-    return best;
+    RenderSystem* r = RenderSystem::current();
+    return r ? r->mainCamera() : nullptr;
 }
 
 std::vector<Camera*> Camera::allCameras() {
-    std::vector<Camera*> out;
-    for (Camera* c : registry())
-        if (c->isActiveAndEnabled())
-            out.push_back(c);
-    if (out.size() > 1) {
-        auto order = sceneOrder();
-        std::stable_sort(out.begin(), out.end(), [&](Camera* a, Camera* b) {
-            if (a->depth != b->depth)
-                return a->depth < b->depth;
-            return order[&a->gameObject()] < order[&b->gameObject()];
-        });
-    }
-    return out;
+    RenderSystem* r = RenderSystem::current();
+    return r ? r->camerasByDepth() : std::vector<Camera*>{};
 }
 
 glm::vec4 Camera::pixelRect() const {

@@ -40,10 +40,11 @@ public:
     float orthographicSize = 5; // half the view's height, world units
     glm::vec4 rect{0, 0, 1, 1}; // viewport: x, y, width, height as parts of the screen
 
-    // The first enabled camera on an active object tagged "MainCamera", in scene order
-    // (kept objects first), or nullptr.
+    // The running engine's first enabled camera on an active object tagged "MainCamera",
+    // in scene order (kept objects first), or nullptr.
     [[nodiscard]] static Camera* main();
-    // Every enabled camera on an active object, in ascending depth (ties in scene order).
+    // The running engine's enabled cameras on active objects, in ascending depth (ties
+    // in scene order).
     [[nodiscard]] static std::vector<Camera*> allCameras();
 
     // The viewport in pixels: x, y from the bottom-left, width, height.
@@ -62,6 +63,7 @@ public:
     // The ray from the near plane through a screen point, away from the camera.
     [[nodiscard]] Ray screenPointToRay(glm::vec2 screen) const;
 
+    // Registered with the engine's RenderSystem while enabled.
     void onEnable() override;
     void onDisable() override;
     ~Camera() override;

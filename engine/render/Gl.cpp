@@ -1,4 +1,4 @@
-#include "engine/render/Gl.hpp"
+#include "engine/render/GlInternal.hpp"
 
 #define FUSETAG_GL_DEFINE(type, name) type fusetag_##name = nullptr;
 FUSETAG_GL_FUNCTIONS(FUSETAG_GL_DEFINE)

@@ -1,21 +1,9 @@
 #include "engine/render/Light.hpp"
 
 #include "engine/core/Transform.hpp"
-
-#include <algorithm>
+#include "engine/render/RenderSystem.hpp"
 
 namespace engine {
-
-namespace {
-std::vector<Light*>& registry() {
-    static std::vector<Light*> r;
-    return r;
-}
-void forget(Light* l) {
-    auto& r = registry();
-    r.erase(std::remove(r.begin(), r.end(), l), r.end());
-}
-} // namespace
 
 glm::vec3 Light::direction() const {
     glm::vec3 f = transform().forward();
@@ -24,18 +12,17 @@ glm::vec3 Light::direction() const {
 }
 
 void Light::onEnable() {
-    forget(this);
-    registry().push_back(this);
+    if (RenderSystem* r = RenderSystem::current())
+        r->add(*this);
 }
 void Light::onDisable() {
-    forget(this);
+    if (RenderSystem* r = RenderSystem::current())
+        r->remove(*this);
 }
 Light::~Light() {
-    forget(this);
-}
-
-const std::vector<Light*>& Light::enabledLights() {
-    return registry();
+    // A subclass's onDisable may not have reached ours.
+    if (RenderSystem* r = RenderSystem::current())
+        r->remove(*this);
 }
 
 } // namespace engine

@@ -9,7 +9,6 @@
 #include <array>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace engine {
 
@@ -31,12 +30,10 @@ public:
     // The direction the light travels, in world space (unit).
     [[nodiscard]] glm::vec3 direction() const;
 
+    // Registered with the engine's RenderSystem while enabled.
     void onEnable() override;
     void onDisable() override;
     ~Light() override;
-
-    // Every enabled light on an active object, in the order enabled.
-    [[nodiscard]] static const std::vector<Light*>& enabledLights();
 };
 
 } // namespace engine

@@ -1,33 +1,21 @@
 #include "engine/render/MeshRenderer.hpp"
 
-#include <algorithm>
+#include "engine/render/RenderSystem.hpp"
 
 namespace engine {
 
-namespace {
-std::vector<MeshRenderer*>& registry() {
-    static std::vector<MeshRenderer*> r;
-    return r;
-}
-void forget(MeshRenderer* m) {
-    auto& r = registry();
-    r.erase(std::remove(r.begin(), r.end(), m), r.end());
-}
-} // namespace
-
 void MeshRenderer::onEnable() {
-    forget(this);
-    registry().push_back(this);
+    if (RenderSystem* r = RenderSystem::current())
+        r->add(*this);
 }
 void MeshRenderer::onDisable() {
-    forget(this);
+    if (RenderSystem* r = RenderSystem::current())
+        r->remove(*this);
 }
 MeshRenderer::~MeshRenderer() {
-    forget(this);
-}
-
-const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() {
-    return registry();
+    // A subclass's onDisable may not have reached ours.
+    if (RenderSystem* r = RenderSystem::current())
+        r->remove(*this);
 }
 
 } // namespace engine

@@ -7,8 +7,6 @@
 
 #include <glm/glm.hpp>
 
-#include <vector>
-
 namespace engine {
 
 class MeshRenderer : public Component {
@@ -18,12 +16,10 @@ public:
     bool castShadows = true;
     bool receiveShadows = true;
 
+    // Registered with the engine's RenderSystem while enabled.
     void onEnable() override;
     void onDisable() override;
     ~MeshRenderer() override;
-
-    // Every MeshRenderer that is enabled on an active object, in the order enabled.
-    [[nodiscard]] static const std::vector<MeshRenderer*>& enabledRenderers();
 };
 
 } // namespace engine

@@ -1,7 +1,7 @@
 #include "engine/render/Painter.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/render/Gl.hpp"
+#include "engine/render/GlInternal.hpp"
 #include "engine/render/Picture.hpp"
 #include "engine/render/Window.hpp"
 

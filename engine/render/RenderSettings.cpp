@@ -1,14 +1,13 @@
-#include "engine/render/RenderSettings.hpp"
+#include "engine/render/RenderSettingsInternal.hpp"
+
+#include "engine/render/RenderSystem.hpp"
 
 namespace engine {
 
-RenderSettingsData& RenderSettings::current() {
-    static RenderSettingsData data;
-    return data;
-}
-
-void RenderSettings::reset() {
-    current() = RenderSettingsData();
+const RenderSettingsData& RenderSettings::current() {
+    static const RenderSettingsData defaults;
+    const RenderSystem* r = RenderSystem::current();
+    return r ? r->settings() : defaults;
 }
 
 namespace {
@@ -24,11 +23,10 @@ bool readColor(const nlohmann::json& j, glm::vec3& out) {
 }
 } // namespace
 
-std::string RenderSettings::apply(const nlohmann::json& render) {
-    reset();
+std::string readRenderSettings(const nlohmann::json& render, RenderSettingsData& d) {
+    d = RenderSettingsData();
     if (!render.is_object())
         return render.is_null() ? "" : "\"render\" settings must be an object";
-    RenderSettingsData& d = current();
     std::string error;
     auto fail = [&error](const std::string& key, const char* want) {
         if (error.empty())

@@ -1,12 +1,10 @@
 // RenderSettings: the scene-wide look — ambient light, sky colours, shadow reach and
 // fog. Read from a scene file's "settings": {"render": {...}} when the scene loads
-// (keys as the fields below), back to the defaults for a scene without them.
+// (keys as the fields below), back to the defaults for a scene without them. Each
+// engine's render system keeps its own.
 #pragma once
 
 #include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
-
-#include <string>
 
 namespace engine {
 
@@ -23,11 +21,8 @@ struct RenderSettingsData {
 
 class RenderSettings {
 public:
-    [[nodiscard]] static RenderSettingsData& current();
-    static void reset();
-    // Applies a scene's "render" settings object; returns an empty string or the reason
-    // a key could not be read (the other keys still apply).
-    static std::string apply(const nlohmann::json& render);
+    // The running engine's settings; the defaults when it draws nothing.
+    [[nodiscard]] static const RenderSettingsData& current();
 };
 
 } // namespace engine

@@ -1,26 +1,43 @@
 #include "engine/render/RenderSystem.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/platform/Application.hpp"
 #include "engine/platform/Screen.hpp"
-#include "engine/render/Gl.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/GlInternal.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Painter.hpp"
-#include "engine/render/RenderSettings.hpp"
+#include "engine/render/RenderSettingsInternal.hpp"
 #include "engine/render/Screenshot.hpp"
 #include "engine/render/Window.hpp"
 #include "engine/time/Time.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace engine {
 
+namespace {
+
+template <class T> void addLast(std::vector<T*>& list, T& item) {
+    list.erase(std::remove(list.begin(), list.end(), &item), list.end());
+    list.push_back(&item);
+}
+
+template <class T> void removeFrom(std::vector<T*>& list, T& item) {
+    list.erase(std::remove(list.begin(), list.end(), &item), list.end());
+}
+
+} // namespace
+
 RenderSystem::RenderSystem(Engine& engine, const ModuleOptions& options)
     : engine_(engine), screenshot_(options.screenshot), screenshotAt_(options.screenshotAt) {
-    RenderSettings::reset();
     if (options.window) {
         if (ensureSurface(false))
             windowed_ = true;
@@ -39,6 +56,77 @@ RenderSystem::~RenderSystem() {
 RenderSystem* RenderSystem::current() {
     Engine* e = Engine::tryCurrent();
     return e ? e->subsystem<RenderSystem>() : nullptr;
+}
+
+void RenderSystem::add(Camera& camera) {
+    addLast(cameras_, camera);
+}
+void RenderSystem::remove(Camera& camera) {
+    removeFrom(cameras_, camera);
+}
+void RenderSystem::add(Light& light) {
+    addLast(lights_, light);
+}
+void RenderSystem::remove(Light& light) {
+    removeFrom(lights_, light);
+}
+void RenderSystem::add(MeshRenderer& renderer) {
+    addLast(meshRenderers_, renderer);
+}
+void RenderSystem::remove(MeshRenderer& renderer) {
+    removeFrom(meshRenderers_, renderer);
+}
+
+namespace {
+
+// Scene order of the objects holding the given cameras (kept objects first). Only
+// worked out when more than one camera competes.
+std::unordered_map<const GameObject*, std::size_t> sceneOrder(const Engine& engine) {
+    std::unordered_map<const GameObject*, std::size_t> order;
+    std::size_t i = 0;
+    engine.forEachObject([&](GameObject& o) { order[&o] = i++; });
+    return order;
+}
+
+bool isMainCandidate(const Camera& c) {
+    return c.isActiveAndEnabled() && c.gameObject().compareTag("MainCamera");
+}
+
+} // namespace
+
+Camera* RenderSystem::mainCamera() const {
+    Camera* first = nullptr;
+    int candidates = 0;
+    for (Camera* c : cameras_)
+        if (isMainCandidate(*c)) {
+            if (!first)
+                first = c;
+            ++candidates;
+        }
+    if (candidates <= 1)
+        return first;
+    auto order = sceneOrder(engine_);
+    Camera* best = nullptr;
+    for (Camera* c : cameras_)
+        if (isMainCandidate(*c) && (!best || order[&c->gameObject()] < order[&best->gameObject()]))
+            best = c;
+    return best;
+}
+
+std::vector<Camera*> RenderSystem::camerasByDepth() const {
+    std::vector<Camera*> out;
+    for (Camera* c : cameras_)
+        if (c->isActiveAndEnabled())
+            out.push_back(c);
+    if (out.size() > 1) {
+        auto order = sceneOrder(engine_);
+        std::stable_sort(out.begin(), out.end(), [&](Camera* a, Camera* b) {
+            if (a->depth != b->depth)
+                return a->depth < b->depth;
+            return order[&a->gameObject()] < order[&b->gameObject()];
+        });
+    }
+    return out;
 }
 
 bool RenderSystem::hasWindow() const {
@@ -119,7 +207,7 @@ bool RenderSystem::renderNow() {
             window_->resize(want);
     }
     glm::ivec2 size = window_->drawableSize();
-    renderer_->renderFrame(size);
+    renderer_->renderFrame(size, {camerasByDepth(), lights_, meshRenderers_, settings_});
     painter_->beginFrame(size);
     for (std::size_t i = 0; i < overlays_.size(); ++i) {
         Overlay o = overlays_[i].overlay; // an overlay may add or remove overlays
@@ -173,10 +261,10 @@ void RenderSystem::sceneLoaded(Scene& scene) {
     const auto& settings = scene.settings();
     auto it = settings.find("render");
     if (it == settings.end()) {
-        RenderSettings::reset();
+        settings_ = RenderSettingsData();
         return;
     }
-    if (auto err = RenderSettings::apply(*it); !err.empty())
+    if (auto err = readRenderSettings(*it, settings_); !err.empty())
         Log::error("Scene '" + scene.name() + "': settings/render: " + err);
 }
 

@@ -2,10 +2,12 @@
 // events first thing in step 1 and draws every frame in step 10: the cameras, then the
 // overlays (the interface and anything else painted over the picture) in their order.
 // Headless runs draw nothing, except the one frame a screenshot asks for, which is drawn
-// offscreen.
+// offscreen. It keeps this engine's enabled cameras, lights and mesh renderers (they
+// register on enable and leave on disable) and the scene's render settings.
 #pragma once
 
 #include "engine/core/Subsystem.hpp"
+#include "engine/render/RenderSettings.hpp"
 #include "engine/render/Renderer.hpp"
 
 #include <glm/glm.hpp>
@@ -18,7 +20,10 @@
 
 namespace engine {
 
+class Camera;
 class Engine;
+class Light;
+class MeshRenderer;
 class Painter;
 class Window;
 struct ModuleOptions;
@@ -42,6 +47,25 @@ public:
     using Overlay = std::function<void(Painter&)>;
     int addOverlay(int order, Overlay overlay);
     void removeOverlay(int id);
+
+    // Components register while enabled on an active object; each list keeps the order
+    // of enabling. Adding an already listed component moves it to the end.
+    void add(Camera& camera);
+    void remove(Camera& camera);
+    void add(Light& light);
+    void remove(Light& light);
+    void add(MeshRenderer& renderer);
+    void remove(MeshRenderer& renderer);
+    [[nodiscard]] const std::vector<Camera*>& cameras() const { return cameras_; }
+    [[nodiscard]] const std::vector<Light*>& lights() const { return lights_; }
+    [[nodiscard]] const std::vector<MeshRenderer*>& meshRenderers() const { return meshRenderers_; }
+    // The first enabled camera tagged "MainCamera" in scene order (kept objects first).
+    [[nodiscard]] Camera* mainCamera() const;
+    // The enabled cameras in ascending depth, ties in scene order.
+    [[nodiscard]] std::vector<Camera*> camerasByDepth() const;
+
+    // The loaded scene's look (defaults when its file sets none).
+    [[nodiscard]] const RenderSettingsData& settings() const { return settings_; }
 
     // Whether frames are shown in a window.
     [[nodiscard]] bool hasWindow() const;
@@ -74,6 +98,10 @@ private:
     };
     std::vector<Entry> overlays_;
     int nextOverlay_ = 1;
+    std::vector<Camera*> cameras_;
+    std::vector<Light*> lights_;
+    std::vector<MeshRenderer*> meshRenderers_;
+    RenderSettingsData settings_;
 };
 
 } // namespace engine

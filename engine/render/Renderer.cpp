@@ -1,20 +1,22 @@
-// The 3D pass. Sections: shaders; GPU objects; frame collection; shadow map; cameras.
+// The 3D pass. Sections: shaders (sources in shaders/*.glsl); GPU objects; frame: collection,
+// then per camera the shadow pass, clear, opaque pass, sky and transparent pass.
 //
 // Cameras mirror the world relative to OpenGL's right-handed view (their +X stays on the
 // right of the picture), so front faces come out clockwise on screen: the colour pass
 // culls with glFrontFace(GL_CW). The shadow pass looks from the light with an ordinary
-// right-handed view and culls nothing.
+// right-handed view and culls with GL_CCW.
 #include "engine/render/Renderer.hpp"
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/render/Gl.hpp"
+#include "engine/render/GlInternal.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/RenderSettings.hpp"
+#include "engine/render/ShadersInternal.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -29,132 +31,6 @@ namespace engine {
 namespace {
 
 // ---------------------------------------------------------------- shaders
-
-const char* litVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in mat4 iModel;
-layout(location = 6) in vec3 iN0;
-layout(location = 7) in vec3 iN1;
-layout(location = 8) in vec3 iN2;
-layout(location = 9) in vec4 iColor;
-layout(location = 10) in float iReceive;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-uniform float uNormalOffset;
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vLightPos;
-out vec3 vWorld;
-out float vReceive;
-void main() {
-    vec4 w = iModel * vec4(aPos, 1.0);
-    vec3 n = normalize(mat3(iN0, iN1, iN2) * aNormal);
-    vWorld = w.xyz;
-    vNormal = n;
-    vColor = iColor;
-    vReceive = iReceive;
-    vLightPos = uLightViewProj * vec4(w.xyz + n * uNormalOffset, 1.0);
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* litFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vLightPos;
-in vec3 vWorld;
-in float vReceive;
-uniform int uLightCount;
-uniform vec3 uLightDir[4];
-uniform vec3 uLightColor[4];
-uniform vec3 uAmbient;
-uniform int uShadowMode;      // 0 none, 1 hard, 2 soft
-uniform float uShadowStrength;
-uniform float uShadowTexel;
-uniform sampler2DShadow uShadowMap;
-uniform vec3 uCameraPos;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-out vec4 fragColor;
-
-float shadowAt(vec3 p) {
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
-        return 1.0;
-    float z = p.z - 0.0008;
-    if (uShadowMode == 1)
-        return texture(uShadowMap, vec3(p.xy, z));
-    // Soft: two filtered taps half a texel apart, each comparing a 2 x 2 block.
-    vec2 o = vec2(0.5, -0.5) * uShadowTexel;
-    return 0.5 * (texture(uShadowMap, vec3(p.xy + o, z)) +
-                  texture(uShadowMap, vec3(p.xy - o, z)));
-}
-
-void main() {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing)
-        n = -n;
-    // A touch of sky from above keeps unlit sides readable.
-    vec3 light = uAmbient * (0.8 + 0.2 * n.y);
-    if (uLightCount > 0) {
-        float d = max(dot(n, -uLightDir[0]), 0.0);
-        // Only faces turned to the light can be shadowed.
-        if (d > 0.0 && uShadowMode > 0 && vReceive > 0.5) {
-            vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
-            d *= mix(1.0, shadowAt(p), uShadowStrength);
-        }
-        light += uLightColor[0] * d;
-    }
-    for (int i = 1; i < uLightCount; ++i)
-        light += uLightColor[i] * max(dot(n, -uLightDir[i]), 0.0);
-    vec3 c = vColor.rgb * light;
-    if (uFog != 0) {
-        float dist = length(vWorld - uCameraPos) * uFogDensity;
-        c = mix(uFogColor, c, exp(-dist * dist));
-    }
-    fragColor = vec4(c, vColor.a);
-}
-)";
-
-const char* depthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in mat4 iModel;
-uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * iModel * vec4(aPos, 1.0); }
-)";
-
-const char* depthFragment = R"(#version 330 core
-void main() {}
-)";
-
-const char* skyVertex = R"(#version 330 core
-uniform mat4 uInvViewProj;
-out vec4 vFar; // the far-plane point, homogeneous, so it interpolates exactly
-void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* skyFragment = R"(#version 330 core
-in vec4 vFar;
-uniform vec3 uCameraPos;
-uniform vec3 uSky;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-out vec4 fragColor;
-void main() {
-    vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPos);
-    vec3 c;
-    if (dir.y >= 0.0)
-        c = mix(uHorizon, uSky, sqrt(dir.y));
-    else
-        c = mix(uHorizon, uGround, min(1.0, -dir.y * 4.0));
-    fragColor = vec4(c, 1.0);
-}
-)";
 
 GLuint compile(GLenum kind, const char* source, std::string& error) {
     GLuint s = glCreateShader(kind);
@@ -302,7 +178,11 @@ struct Renderer::Gpu {
     std::array<std::vector<Instance>, meshDetailLevels> visible;
     std::vector<glm::mat4> casters;
     std::vector<std::pair<float, Instance>> sorting;
+    std::vector<Instance> sorted;
 
+    bool buildPrograms(std::string& error);
+    void buildShapes();
+    bool buildShadowMap(std::string& error);
     ~Gpu() {
         for (auto& s : shapes) {
             GLuint bufs[] = {s.vertices, s.indices, s.instances, s.casters};
@@ -319,46 +199,48 @@ struct Renderer::Gpu {
     }
 };
 
-std::unique_ptr<Renderer> Renderer::create(std::string& error) {
-    std::unique_ptr<Renderer> r(new Renderer());
-    r->gpu_ = std::make_unique<Gpu>();
-    Gpu& g = *r->gpu_;
-    g.lit = link(litVertex, litFragment, error);
-    if (g.lit)
-        g.depth = link(depthVertex, depthFragment, error);
-    if (g.depth)
-        g.sky = link(skyVertex, skyFragment, error);
-    if (!g.sky)
-        return nullptr;
+bool Renderer::Gpu::buildPrograms(std::string& error) {
+    lit = link(shaders::litVertex, shaders::litFragment, error);
+    if (lit)
+        depth = link(shaders::depthVertex, shaders::depthFragment, error);
+    if (depth)
+        sky = link(shaders::skyVertex, shaders::skyFragment, error);
+    if (!sky)
+        return false;
 
     auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    g.litViewProj = u(g.lit, "uViewProj");
-    g.litLightViewProj = u(g.lit, "uLightViewProj");
-    g.litNormalOffset = u(g.lit, "uNormalOffset");
-    g.litLightCount = u(g.lit, "uLightCount");
-    g.litLightDir = u(g.lit, "uLightDir");
-    g.litLightColor = u(g.lit, "uLightColor");
-    g.litAmbient = u(g.lit, "uAmbient");
-    g.litShadowMode = u(g.lit, "uShadowMode");
-    g.litShadowStrength = u(g.lit, "uShadowStrength");
-    g.litShadowTexel = u(g.lit, "uShadowTexel");
-    g.litShadowMap = u(g.lit, "uShadowMap");
-    g.litCameraPos = u(g.lit, "uCameraPos");
-    g.litFog = u(g.lit, "uFog");
-    g.litFogColor = u(g.lit, "uFogColor");
-    g.litFogDensity = u(g.lit, "uFogDensity");
-    g.depthLightViewProj = u(g.depth, "uLightViewProj");
-    g.skyInv = u(g.sky, "uInvViewProj");
-    g.skyCam = u(g.sky, "uCameraPos");
-    g.skySky = u(g.sky, "uSky");
-    g.skyHorizon = u(g.sky, "uHorizon");
-    g.skyGround = u(g.sky, "uGround");
+    litViewProj = u(lit, "uViewProj");
+    litLightViewProj = u(lit, "uLightViewProj");
+    litNormalOffset = u(lit, "uNormalOffset");
+    litLightCount = u(lit, "uLightCount");
+    litLightDir = u(lit, "uLightDir");
+    litLightColor = u(lit, "uLightColor");
+    litAmbient = u(lit, "uAmbient");
+    litShadowMode = u(lit, "uShadowMode");
+    litShadowStrength = u(lit, "uShadowStrength");
+    litShadowTexel = u(lit, "uShadowTexel");
+    litShadowMap = u(lit, "uShadowMap");
+    litCameraPos = u(lit, "uCameraPos");
+    litFog = u(lit, "uFog");
+    litFogColor = u(lit, "uFogColor");
+    litFogDensity = u(lit, "uFogDensity");
+    depthLightViewProj = u(depth, "uLightViewProj");
+    skyInv = u(sky, "uInvViewProj");
+    skyCam = u(sky, "uCameraPos");
+    skySky = u(sky, "uSky");
+    skyHorizon = u(sky, "uHorizon");
+    skyGround = u(sky, "uGround");
+    return true;
+}
 
+// Each shape at each level of detail: its vertices, indices and instance buffers, with
+// one vertex array for the colour pass and one for the shadow pass.
+void Renderer::Gpu::buildShapes() {
     for (int k = 0; k < meshShapeCount * meshDetailLevels; ++k) {
         int i = k % meshShapeCount;
         const MeshData& m = meshOf(MeshShape(i), k / meshShapeCount);
-        ShapeBuffers& s = g.shapes[std::size_t(k)];
-        g.meshRadius[std::size_t(i)] =
+        ShapeBuffers& s = shapes[std::size_t(k)];
+        meshRadius[std::size_t(i)] =
             glm::length(glm::max(glm::abs(m.boundsMin), glm::abs(m.boundsMax)));
         std::vector<float> interleaved;
         interleaved.reserve(m.positions.size() * 6);
@@ -404,10 +286,11 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error) {
         }
     }
     glBindVertexArray(0);
-    glGenVertexArrays(1, &g.skyVao);
+}
 
-    glGenTextures(1, &g.shadowMap);
-    glBindTexture(GL_TEXTURE_2D, g.shadowMap);
+bool Renderer::Gpu::buildShadowMap(std::string& error) {
+    glGenTextures(1, &shadowMap);
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0,
                  GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -416,18 +299,31 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &g.shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowMap, 0);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         error = "the shadow map's framebuffer is incomplete";
-        return nullptr;
+        return false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
+std::unique_ptr<Renderer> Renderer::create(std::string& error) {
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->gpu_ = std::make_unique<Gpu>();
+    Gpu& g = *r->gpu_;
+    if (!g.buildPrograms(error))
+        return nullptr;
+    g.buildShapes();
+    glGenVertexArrays(1, &g.skyVao);
+    if (!g.buildShadowMap(error))
+        return nullptr;
     return r;
 }
 
@@ -435,12 +331,53 @@ Renderer::~Renderer() = default;
 
 // ---------------------------------------------------------------- frame
 
-void Renderer::renderFrame(glm::ivec2 size) {
+// One camera's view of the frame.
+struct Renderer::View {
+    const Camera& camera;
+    glm::ivec4 viewport; // pixels: x, y from the bottom-left, width, height
+    glm::mat4 viewProj;
+    glm::vec3 position, forward;
+};
+
+// The lights one camera uses: at most four, the shadowed one first, and its shadow map.
+struct Renderer::Lighting {
+    std::vector<const Light*> lights;
+    const Light* shadowLight = nullptr;
+    glm::mat4 lightViewProj{1};
+    float texelWorld = 0; // world units per shadow texel
+};
+
+void Renderer::renderFrame(glm::ivec2 size, const RenderScene& scene) {
     stats_ = {};
+    collect(scene.meshRenderers);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    for (const Camera* c : scene.cameras) {
+        drawCamera(*c, scene);
+        ++stats_.cameras;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+// This frame's shapes by mesh, with their bounds, for every camera and shadow pass.
+void Renderer::collect(std::span<MeshRenderer* const> renderers) {
     Gpu& g = *gpu_;
     for (auto& list : g.items)
         list.clear();
-    for (MeshRenderer* m : MeshRenderer::enabledRenderers()) {
+    for (const MeshRenderer* m : renderers) {
         if (!m->isActiveAndEnabled())
             continue;
         std::size_t s = std::size_t(m->shape);
@@ -464,122 +401,117 @@ void Renderer::renderFrame(glm::ivec2 size) {
         it.caster = m->castShadows && m->color.a > 0.01f;
         g.items[s].push_back(it);
     }
-
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, size.x, size.y);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-
-    for (Camera* c : Camera::allCameras()) {
-        drawCamera(*c);
-        ++stats_.cameras;
-    }
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
-    glUseProgram(0);
 }
 
-void Renderer::drawCamera(const Camera& camera) {
-    Gpu& g = *gpu_;
-    const RenderSettingsData& rs = RenderSettings::current();
+void Renderer::drawCamera(const Camera& camera, const RenderScene& scene) {
     glm::vec4 px = camera.pixelRect();
     // The pixel rect follows Screen, which the window keeps equal to its drawable size.
-    glm::ivec4 vp(int(std::lround(px.x)), int(std::lround(px.y)), int(std::lround(px.z)),
-                  int(std::lround(px.w)));
-    glm::mat4 view = camera.viewMatrix();
-    glm::mat4 proj = camera.projectionMatrix();
-    glm::mat4 viewProj = proj * view;
-    glm::vec3 camPos = camera.transform().position();
-    glm::vec3 camFwd = glm::normalize(camera.transform().forward());
+    View view{camera,
+              glm::ivec4(int(std::lround(px.x)), int(std::lround(px.y)), int(std::lround(px.z)),
+                         int(std::lround(px.w))),
+              camera.projectionMatrix() * camera.viewMatrix(), camera.transform().position(),
+              glm::normalize(camera.transform().forward())};
+    Lighting lighting = pickLights(scene.lights);
+    if (lighting.shadowLight)
+        shadowPass(view, lighting, scene.settings);
+    clearView(view);
+    opaquePass(view, lighting, scene.settings);
+    if (camera.clearFlags == CameraClear::Skybox)
+        skyPass(view, scene.settings);
+    transparentPass(view);
+    glFrontFace(GL_CCW);
+}
 
-    // --- lights ---
-    std::vector<const Light*> lights;
-    const Light* shadowLight = nullptr;
-    for (const Light* l : Light::enabledLights()) {
-        if (!l->isActiveAndEnabled() || lights.size() == 4)
+Renderer::Lighting Renderer::pickLights(std::span<Light* const> enabled) {
+    Lighting out;
+    for (const Light* l : enabled) {
+        if (!l->isActiveAndEnabled() || out.lights.size() == 4)
             continue;
-        if (!shadowLight && l->shadows != LightShadows::None) {
-            shadowLight = l;
-            lights.insert(lights.begin(), l); // the shadowed light goes first
+        if (!out.shadowLight && l->shadows != LightShadows::None) {
+            out.shadowLight = l;
+            out.lights.insert(out.lights.begin(), l); // the shadowed light goes first
         } else {
-            lights.push_back(l);
+            out.lights.push_back(l);
         }
     }
+    return out;
+}
 
-    // --- shadow map ---
-    glm::mat4 lightViewProj(1);
-    float texelWorld = 0;
-    if (shadowLight) {
-        glm::vec3 dir = shadowLight->direction();
-        float reach = std::max(1.0f, std::min(rs.shadowDistance, camera.farClipPlane));
-        float hh = camera.orthographic ? camera.orthographicSize
-                                       : std::tan(glm::radians(camera.fieldOfView) / 2) * reach;
-        float hw = hh * camera.aspect();
-        glm::vec3 centre = camPos + camFwd * (reach * 0.5f);
-        float radius = std::sqrt(hw * hw + hh * hh + reach * reach * 0.25f);
-        glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        glm::mat4 lightView = glm::lookAt(centre - dir * radius * 2.0f, centre, up);
-        glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.05f, radius * 4);
-        lightViewProj = lightProj * lightView;
-        // Snap to whole shadow texels so edges do not crawl as the camera moves.
-        glm::vec4 origin = lightViewProj * glm::vec4(0, 0, 0, 1);
-        float half = float(shadowSize) / 2;
-        glm::vec2 texel(origin.x * half, origin.y * half);
-        glm::vec2 offset = (glm::round(texel) - texel) / half;
-        lightViewProj = glm::translate(glm::mat4(1), glm::vec3(offset, 0)) * lightViewProj;
-        texelWorld = 2 * radius / float(shadowSize);
+// The shadowed light's view: an orthographic box around the part of the camera's view
+// within the shadow distance, snapped to whole texels.
+void Renderer::fitShadowBox(const View& view, float shadowDistance, Lighting& lighting) {
+    const Camera& camera = view.camera;
+    glm::vec3 camPos = view.position, camFwd = view.forward;
+    glm::vec3 dir = lighting.shadowLight->direction();
+    float reach = std::max(1.0f, std::min(shadowDistance, camera.farClipPlane));
+    float hh = camera.orthographic ? camera.orthographicSize
+                                   : std::tan(glm::radians(camera.fieldOfView) / 2) * reach;
+    float hw = hh * camera.aspect();
+    glm::vec3 centre = camPos + camFwd * (reach * 0.5f);
+    float radius = std::sqrt(hw * hw + hh * hh + reach * reach * 0.25f);
+    glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAt(centre - dir * radius * 2.0f, centre, up);
+    glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.05f, radius * 4);
+    glm::mat4 lightViewProj = lightProj * lightView;
+    // Snap to whole shadow texels so edges do not crawl as the camera moves.
+    glm::vec4 origin = lightViewProj * glm::vec4(0, 0, 0, 1);
+    float half = float(shadowSize) / 2;
+    glm::vec2 texel(origin.x * half, origin.y * half);
+    glm::vec2 offset = (glm::round(texel) - texel) / half;
+    lighting.lightViewProj = glm::translate(glm::mat4(1), glm::vec3(offset, 0)) * lightViewProj;
+    lighting.texelWorld = 2 * radius / float(shadowSize);
+}
 
-        glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-        glViewport(0, 0, shadowSize, shadowSize);
-        glDisable(GL_SCISSOR_TEST);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(2.0f, 4.0f);
-        glUseProgram(g.depth);
-        glUniformMatrix4fv(g.depthLightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-        // Shapes face the light the ordinary way here; their backs are not needed.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
-        Frustum lightBox(lightViewProj);
-        for (int i = 0; i < meshShapeCount; ++i) {
-            g.casters.clear();
-            for (const Item& it : g.items[std::size_t(i)])
-                if (it.caster && lightBox.sees(it.sphere))
-                    g.casters.push_back(it.instance.model);
-            if (g.casters.empty())
-                continue;
-            // Shadows are soft and small: the coarse meshes do.
-            ShapeBuffers& s = g.shapes[std::size_t((meshDetailLevels - 1) * meshShapeCount + i)];
-            upload(s.casters, s.casterCapacity, g.casters.data(),
-                   g.casters.size() * sizeof(glm::mat4));
-            glBindVertexArray(s.depthVao);
-            glDrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_INT, nullptr,
-                                    GLsizei(g.casters.size()));
-            ++stats_.drawCalls;
-        }
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+void Renderer::shadowPass(const View& view, Lighting& lighting,
+                          const RenderSettingsData& settings) {
+    Gpu& g = *gpu_;
+    fitShadowBox(view, settings.shadowDistance, lighting);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(g.depth);
+    glUniformMatrix4fv(g.depthLightViewProj, 1, GL_FALSE, glm::value_ptr(lighting.lightViewProj));
+    // Shapes face the light the ordinary way here; their backs are not needed.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    Frustum lightBox(lighting.lightViewProj);
+    for (int i = 0; i < meshShapeCount; ++i) {
+        g.casters.clear();
+        for (const Item& it : g.items[std::size_t(i)])
+            if (it.caster && lightBox.sees(it.sphere))
+                g.casters.push_back(it.instance.model);
+        if (g.casters.empty())
+            continue;
+        // Shadows are soft and small: the coarse meshes do.
+        ShapeBuffers& s = g.shapes[std::size_t((meshDetailLevels - 1) * meshShapeCount + i)];
+        upload(s.casters, s.casterCapacity, g.casters.data(), g.casters.size() * sizeof(glm::mat4));
+        glBindVertexArray(s.depthVao);
+        glDrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(g.casters.size()));
+        ++stats_.drawCalls;
     }
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
-    // --- clear ---
+void Renderer::clearView(const View& view) {
+    const glm::ivec4& vp = view.viewport;
     glViewport(vp.x, vp.y, vp.z, vp.w);
     glScissor(vp.x, vp.y, vp.z, vp.w);
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    const Camera& camera = view.camera;
     switch (camera.clearFlags) {
     case CameraClear::Skybox:
         // The sky is drawn after the opaque shapes, only where they left the far plane.
@@ -596,26 +528,32 @@ void Renderer::drawCamera(const Camera& camera) {
     case CameraClear::Nothing:
         break;
     }
+}
 
-    // --- lit meshes ---
+// Binds the lit program with this camera's uniforms, depth testing and culling on (the
+// later passes keep it).
+void Renderer::useLitProgram(const View& view, const Lighting& lighting,
+                             const RenderSettingsData& settings) {
+    Gpu& g = *gpu_;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glUseProgram(g.lit);
-    glUniformMatrix4fv(g.litViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(g.litLightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    glUniform1f(g.litNormalOffset, texelWorld * 1.5f);
+    glUniformMatrix4fv(g.litViewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    glUniformMatrix4fv(g.litLightViewProj, 1, GL_FALSE, glm::value_ptr(lighting.lightViewProj));
+    glUniform1f(g.litNormalOffset, lighting.texelWorld * 1.5f);
     glm::vec3 dirs[4], colors[4];
-    for (std::size_t i = 0; i < lights.size(); ++i) {
-        dirs[i] = lights[i]->direction();
-        colors[i] = glm::vec3(lights[i]->color) * lights[i]->intensity;
+    for (std::size_t i = 0; i < lighting.lights.size(); ++i) {
+        dirs[i] = lighting.lights[i]->direction();
+        colors[i] = glm::vec3(lighting.lights[i]->color) * lighting.lights[i]->intensity;
     }
-    glUniform1i(g.litLightCount, GLint(lights.size()));
+    const Light* shadowLight = lighting.shadowLight;
+    glUniform1i(g.litLightCount, GLint(lighting.lights.size()));
     glUniform3fv(g.litLightDir, 4, glm::value_ptr(dirs[0]));
     glUniform3fv(g.litLightColor, 4, glm::value_ptr(colors[0]));
-    glUniform3fv(g.litAmbient, 1, glm::value_ptr(rs.ambientLight));
+    glUniform3fv(g.litAmbient, 1, glm::value_ptr(settings.ambientLight));
     int mode = !shadowLight ? 0 : shadowLight->shadows == LightShadows::Hard ? 1 : 2;
     glUniform1i(g.litShadowMode, mode);
     glUniform1f(g.litShadowStrength,
@@ -624,23 +562,31 @@ void Renderer::drawCamera(const Camera& camera) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.shadowMap);
     glUniform1i(g.litShadowMap, 0);
-    glUniform3fv(g.litCameraPos, 1, glm::value_ptr(camPos));
-    glUniform1i(g.litFog, rs.fog ? 1 : 0);
-    glUniform3fv(g.litFogColor, 1, glm::value_ptr(rs.fogColor));
-    glUniform1f(g.litFogDensity, rs.fogDensity);
+    glUniform3fv(g.litCameraPos, 1, glm::value_ptr(view.position));
+    glUniform1i(g.litFog, settings.fog ? 1 : 0);
+    glUniform3fv(g.litFogColor, 1, glm::value_ptr(settings.fogColor));
+    glUniform1f(g.litFogDensity, settings.fogDensity);
+}
 
+// Opaque shapes, instanced by shape and level of detail.
+void Renderer::opaquePass(const View& view, const Lighting& lighting,
+                          const RenderSettingsData& settings) {
+    Gpu& g = *gpu_;
+    const Camera& camera = view.camera;
+    useLitProgram(view, lighting, settings);
     glDisable(GL_BLEND);
-    Frustum seen(viewProj);
+    Frustum seen(view.viewProj);
     // Pixels per world unit at depth 1 (perspective) or anywhere (orthographic).
     float pixelsPerUnit =
         camera.orthographic
-            ? float(vp.w) / (2 * std::max(1e-4f, camera.orthographicSize))
-            : float(vp.w) /
+            ? float(view.viewport.w) / (2 * std::max(1e-4f, camera.orthographicSize))
+            : float(view.viewport.w) /
                   (2 * std::tan(glm::radians(std::clamp(camera.fieldOfView, 0.01f, 179.0f)) / 2));
     auto detailOf = [&](const Item& it) {
-        float depth = camera.orthographic
-                          ? 1.0f
-                          : std::max(1e-3f, glm::dot(glm::vec3(it.sphere) - camPos, camFwd));
+        float depth =
+            camera.orthographic
+                ? 1.0f
+                : std::max(1e-3f, glm::dot(glm::vec3(it.sphere) - view.position, view.forward));
         float pixels = it.sphere.w / depth * pixelsPerUnit;
         return pixels < 28 ? meshDetailLevels - 1 : 0;
     };
@@ -663,28 +609,35 @@ void Renderer::drawCamera(const Camera& camera) {
             stats_.objects += int(list.size());
         }
     }
+}
 
-    if (camera.clearFlags == CameraClear::Skybox) {
-        glDisable(GL_CULL_FACE);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-        glUseProgram(g.sky);
-        glm::mat4 inv = glm::inverse(viewProj);
-        glUniformMatrix4fv(g.skyInv, 1, GL_FALSE, glm::value_ptr(inv));
-        glUniform3fv(g.skyCam, 1, glm::value_ptr(camPos));
-        glUniform3fv(g.skySky, 1, glm::value_ptr(rs.skyColor));
-        glUniform3fv(g.skyHorizon, 1, glm::value_ptr(rs.horizonColor));
-        glUniform3fv(g.skyGround, 1, glm::value_ptr(rs.groundColor));
-        glBindVertexArray(g.skyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats_.drawCalls;
-        glDepthMask(GL_TRUE);
-        glDepthFunc(GL_LESS);
-        glEnable(GL_CULL_FACE);
-        glUseProgram(g.lit);
-    }
+// Restores the lit program and the opaque pass's depth and cull state after itself.
+void Renderer::skyPass(const View& view, const RenderSettingsData& settings) {
+    Gpu& g = *gpu_;
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(g.sky);
+    glm::mat4 inv = glm::inverse(view.viewProj);
+    glUniformMatrix4fv(g.skyInv, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(g.skyCam, 1, glm::value_ptr(view.position));
+    glUniform3fv(g.skySky, 1, glm::value_ptr(settings.skyColor));
+    glUniform3fv(g.skyHorizon, 1, glm::value_ptr(settings.horizonColor));
+    glUniform3fv(g.skyGround, 1, glm::value_ptr(settings.groundColor));
+    glBindVertexArray(g.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glUseProgram(g.lit);
+}
 
-    // Transparent shapes last, far to near within each shape, without writing depth.
+// Transparent shapes last, far to near within each shape, without writing depth. Uses
+// the lit program as the opaque pass left it.
+void Renderer::transparentPass(const View& view) {
+    Gpu& g = *gpu_;
+    Frustum seen(view.viewProj);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -693,26 +646,26 @@ void Renderer::drawCamera(const Camera& camera) {
         for (const Item& it : g.items[std::size_t(i)])
             if (it.transparent && seen.sees(it.sphere))
                 g.sorting.push_back(
-                    {glm::dot(glm::vec3(it.instance.model[3]) - camPos, camFwd), it.instance});
+                    {glm::dot(glm::vec3(it.instance.model[3]) - view.position, view.forward),
+                     it.instance});
         if (g.sorting.empty())
             continue;
         std::stable_sort(g.sorting.begin(), g.sorting.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
-        std::vector<Instance> sorted;
-        sorted.reserve(g.sorting.size());
+        g.sorted.clear();
         for (const auto& p : g.sorting)
-            sorted.push_back(p.second);
+            g.sorted.push_back(p.second);
         ShapeBuffers& s = g.shapes[std::size_t(i)];
-        upload(s.instances, s.instanceCapacity, sorted.data(), sorted.size() * sizeof(Instance));
+        upload(s.instances, s.instanceCapacity, g.sorted.data(),
+               g.sorted.size() * sizeof(Instance));
         glBindVertexArray(s.vao);
         glDrawElementsInstanced(GL_TRIANGLES, s.indexCount, GL_UNSIGNED_INT, nullptr,
-                                GLsizei(sorted.size()));
+                                GLsizei(g.sorted.size()));
         ++stats_.drawCalls;
-        stats_.objects += int(sorted.size());
+        stats_.objects += int(g.sorted.size());
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glFrontFace(GL_CCW);
 }
 
 } // namespace engine

@@ -1,22 +1,34 @@
-// Renderer: draws the 3D scene with OpenGL 3.3 — the enabled cameras in depth order,
-// each with its sky or clear colour, the MeshRenderers lit by the directional lights and
-// the ambient light, and the shadow map of the first light with shadows. Needs a current
-// GL context (the window's).
+// Renderer: draws the 3D scene with OpenGL 3.3 — the given cameras in order, each with
+// its sky or clear colour, the MeshRenderers lit by the directional lights and the
+// ambient light, and the shadow map of the first light with shadows. Needs a current GL
+// context (the window's).
 #pragma once
 
 #include <glm/glm.hpp>
 
 #include <memory>
+#include <span>
 #include <string>
 
 namespace engine {
 
 class Camera;
+class Light;
+class MeshRenderer;
+struct RenderSettingsData;
 
 struct RenderStats {
     int cameras = 0;
     int drawCalls = 0;
     int objects = 0; // mesh renderers drawn (summed over cameras)
+};
+
+// What one frame draws; the lists are read during renderFrame only.
+struct RenderScene {
+    std::span<Camera* const> cameras; // in drawing order
+    std::span<Light* const> lights;   // in the order enabled
+    std::span<MeshRenderer* const> meshRenderers;
+    const RenderSettingsData& settings;
 };
 
 class Renderer {
@@ -27,15 +39,27 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Draws every enabled camera into the default framebuffer of `size` pixels; with no
+    // Draws the scene's cameras into the default framebuffer of `size` pixels; with no
     // camera the frame is cleared to black.
-    void renderFrame(glm::ivec2 size);
+    void renderFrame(glm::ivec2 size, const RenderScene& scene);
     [[nodiscard]] const RenderStats& stats() const { return stats_; }
 
 private:
     Renderer() = default;
     struct Gpu;
-    void drawCamera(const Camera& camera);
+    struct View;
+    struct Lighting;
+    void collect(std::span<MeshRenderer* const> renderers);
+    void drawCamera(const Camera& camera, const RenderScene& scene);
+    static Lighting pickLights(std::span<Light* const> enabled);
+    static void fitShadowBox(const View& view, float shadowDistance, Lighting& lighting);
+    void shadowPass(const View& view, Lighting& lighting, const RenderSettingsData& settings);
+    void clearView(const View& view);
+    void useLitProgram(const View& view, const Lighting& lighting,
+                       const RenderSettingsData& settings);
+    void opaquePass(const View& view, const Lighting& lighting, const RenderSettingsData& settings);
+    void skyPass(const View& view, const RenderSettingsData& settings);
+    void transparentPass(const View& view);
     std::unique_ptr<Gpu> gpu_;
     RenderStats stats_;
 };

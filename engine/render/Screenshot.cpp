@@ -1,6 +1,6 @@
 #include "engine/render/Screenshot.hpp"
 
-#include "engine/render/Gl.hpp"
+#include "engine/render/GlInternal.hpp"
 
 #include <stb_image_write.h>
 

@@ -4,7 +4,7 @@
 #include "engine/input/InputSystem.hpp"
 #include "engine/platform/Application.hpp"
 #include "engine/platform/Screen.hpp"
-#include "engine/render/Gl.hpp"
+#include "engine/render/GlInternal.hpp"
 
 #include <SDL2/SDL.h>
 

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/platform/Screen.hpp"
+#include "engine/ui/UiSystem.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -10,17 +11,6 @@
 #include <cmath>
 
 namespace engine {
-
-namespace {
-std::vector<Canvas*>& registry() {
-    static std::vector<Canvas*> r;
-    return r;
-}
-void forget(Canvas* c) {
-    auto& r = registry();
-    r.erase(std::remove(r.begin(), r.end(), c), r.end());
-}
-} // namespace
 
 float Canvas::scaleFactor() const {
     float w = float(std::max(1, Screen::width())), h = float(std::max(1, Screen::height()));
@@ -49,18 +39,17 @@ Canvas* Canvas::rootOf(const GameObject& object) {
 }
 
 void Canvas::onEnable() {
-    forget(this);
-    registry().push_back(this);
+    if (UiSystem* ui = UiSystem::current())
+        ui->add(*this);
 }
 void Canvas::onDisable() {
-    forget(this);
+    if (UiSystem* ui = UiSystem::current())
+        ui->remove(*this);
 }
 Canvas::~Canvas() {
-    forget(this);
-}
-
-const std::vector<Canvas*>& Canvas::enabledCanvases() {
-    return registry();
+    // A subclass's onDisable may not have reached ours.
+    if (UiSystem* ui = UiSystem::current())
+        ui->remove(*this);
 }
 
 } // namespace engine

@@ -9,8 +9,6 @@
 
 #include <glm/glm.hpp>
 
-#include <vector>
-
 namespace engine {
 
 class Canvas : public Component {
@@ -30,12 +28,10 @@ public:
     // own parents have none (nested canvases belong to their root), or nullptr.
     [[nodiscard]] static Canvas* rootOf(const GameObject& object);
 
+    // Registered with the engine's UiSystem while enabled.
     void onEnable() override;
     void onDisable() override;
     ~Canvas() override;
-
-    // Enabled canvases on active objects, in the order enabled.
-    [[nodiscard]] static const std::vector<Canvas*>& enabledCanvases();
 };
 
 } // namespace engine

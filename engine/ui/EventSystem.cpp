@@ -1,37 +1,12 @@
 #include "engine/ui/EventSystem.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
 #include "engine/ui/UiSystem.hpp"
-
-#include <algorithm>
 
 namespace engine {
 
-namespace {
-std::vector<EventSystem*>& registry() {
-    static std::vector<EventSystem*> r;
-    return r;
-}
-void forget(EventSystem* e) {
-    auto& r = registry();
-    r.erase(std::remove(r.begin(), r.end(), e), r.end());
-}
-} // namespace
-
 EventSystem* EventSystem::current() {
-    EventSystem* best = nullptr;
-    Engine* e = Engine::tryCurrent();
-    for (EventSystem* s : registry()) {
-        if (!s->isActiveAndEnabled())
-            continue;
-        bool kept = e && &s->gameObject().scene() == &e->keptScene();
-        if (kept)
-            return s;
-        if (!best)
-            best = s;
-    }
-    return best;
+    UiSystem* ui = UiSystem::current();
+    return ui ? ui->eventSystem() : nullptr;
 }
 
 bool EventSystem::isPointerOverGameObject(int pointerId) const {
@@ -40,14 +15,17 @@ bool EventSystem::isPointerOverGameObject(int pointerId) const {
 }
 
 void EventSystem::onEnable() {
-    forget(this);
-    registry().push_back(this);
+    if (UiSystem* ui = UiSystem::current())
+        ui->add(*this);
 }
 void EventSystem::onDisable() {
-    forget(this);
+    if (UiSystem* ui = UiSystem::current())
+        ui->remove(*this);
 }
 EventSystem::~EventSystem() {
-    forget(this);
+    // A subclass's onDisable may not have reached ours.
+    if (UiSystem* ui = UiSystem::current())
+        ui->remove(*this);
 }
 
 } // namespace engine

@@ -6,10 +6,6 @@
 
 #include "engine/core/Component.hpp"
 
-#include <glm/glm.hpp>
-
-#include <vector>
-
 namespace engine {
 
 class GameObject;
@@ -19,12 +15,14 @@ public:
     // Pixels a pressed pointer must move before it counts as a drag.
     int pixelDragThreshold = 10;
 
-    // The first enabled event system on an active object (kept objects first), or nullptr.
+    // The running engine's first enabled event system on an active object (kept objects
+    // first), or nullptr.
     [[nodiscard]] static EventSystem* current();
     // Whether the mouse (pointerId -1) or a finger is over an interface element that
     // catches presses.
     [[nodiscard]] bool isPointerOverGameObject(int pointerId = -1) const;
 
+    // Registered with the engine's UiSystem while enabled.
     void onEnable() override;
     void onDisable() override;
     ~EventSystem() override;

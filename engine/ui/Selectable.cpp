@@ -2,21 +2,9 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/ui/Graphic.hpp"
-
-#include <algorithm>
+#include "engine/ui/UiSystem.hpp"
 
 namespace engine {
-
-namespace {
-std::vector<Selectable*>& registry() {
-    static std::vector<Selectable*> r;
-    return r;
-}
-void forget(Selectable* s) {
-    auto& r = registry();
-    r.erase(std::remove(r.begin(), r.end(), s), r.end());
-}
-} // namespace
 
 Graphic* Selectable::tintedGraphic() const {
     if (Graphic* g = targetGraphic.get())
@@ -53,24 +41,23 @@ void Selectable::setVisualState(bool hovered, bool pressed) {
 }
 
 void Selectable::onEnable() {
-    forget(this);
-    registry().push_back(this);
+    if (UiSystem* ui = UiSystem::current())
+        ui->add(*this);
     setVisualState(false, false);
 }
 
 void Selectable::onDisable() {
-    forget(this);
+    if (UiSystem* ui = UiSystem::current())
+        ui->remove(*this);
     state_ = State::Normal;
     if (Graphic* g = tintedGraphic())
         g->setStateTint(glm::vec4(1));
 }
 
 Selectable::~Selectable() {
-    forget(this);
-}
-
-const std::vector<Selectable*>& Selectable::enabledSelectables() {
-    return registry();
+    // A subclass's onDisable may not have reached ours.
+    if (UiSystem* ui = UiSystem::current())
+        ui->remove(*this);
 }
 
 } // namespace engine

@@ -10,8 +10,6 @@
 
 #include <glm/glm.hpp>
 
-#include <vector>
-
 namespace engine {
 
 class Graphic;
@@ -35,12 +33,10 @@ public:
     void setInteractable(bool on) { interactable = on; }
 
     void awake() override;
+    // Registered with the engine's UiSystem while enabled.
     void onEnable() override;
     void onDisable() override;
     ~Selectable() override;
-
-    // Enabled selectables on active objects.
-    [[nodiscard]] static const std::vector<Selectable*>& enabledSelectables();
 
 protected:
     [[nodiscard]] Graphic* tintedGraphic() const;

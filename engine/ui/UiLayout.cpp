@@ -1,6 +1,5 @@
 #include "engine/ui/UiLayout.hpp"
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -33,13 +32,13 @@ glm::mat3 UiLayout::affine(const glm::mat4& m) {
                      glm::vec3(m[3].x, m[3].y, 1));
 }
 
-std::vector<Canvas*> UiLayout::orderedCanvases() {
+std::vector<Canvas*> UiLayout::orderedCanvases(std::span<Canvas* const> canvases,
+                                               const Scene* keptScene) {
     std::vector<Canvas*> out;
-    for (Canvas* c : Canvas::enabledCanvases())
+    for (Canvas* c : canvases)
         if (c->isActiveAndEnabled() && isRootCanvas(*c))
             out.push_back(c);
-    Engine* e = Engine::tryCurrent();
-    auto kept = [e](const Canvas* c) { return e && &c->gameObject().scene() == &e->keptScene(); };
+    auto kept = [keptScene](const Canvas* c) { return &c->gameObject().scene() == keptScene; };
     std::stable_sort(out.begin(), out.end(), [&](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder)
             return a->sortingOrder < b->sortingOrder;
@@ -48,9 +47,9 @@ std::vector<Canvas*> UiLayout::orderedCanvases() {
     return out;
 }
 
-void UiLayout::build() {
+void UiLayout::build(std::span<Canvas* const> canvases, const Scene* kept) {
     elements_.clear();
-    for (Canvas* c : orderedCanvases()) {
+    for (Canvas* c : orderedCanvases(canvases, kept)) {
         glm::vec2 size = c->size();
         RectFrame frame{size, glm::vec2(0.5f), true};
         glm::mat4 m = c->canvasToScreen();

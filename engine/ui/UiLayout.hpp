@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -15,6 +16,7 @@ namespace engine {
 class Canvas;
 class GameObject;
 class Graphic;
+class Scene;
 struct RectFrame;
 
 struct UiElement {
@@ -28,8 +30,9 @@ struct UiElement {
 
 class UiLayout {
 public:
-    // Rebuilds the element list from the enabled canvases.
-    void build();
+    // Rebuilds the element list from the enabled canvases; `kept` holds the objects kept
+    // across loads (nullptr: none).
+    void build(std::span<Canvas* const> canvases, const Scene* kept);
     [[nodiscard]] const std::vector<UiElement>& elements() const { return elements_; }
     // The top-most element catching presses at a screen point, or nullptr.
     [[nodiscard]] GameObject* hit(glm::vec2 screen) const;
@@ -37,8 +40,9 @@ public:
     [[nodiscard]] static bool contains(const UiElement& e, glm::vec2 screen);
     // The 2D part of a local-to-screen matrix (x, y and translation columns).
     [[nodiscard]] static glm::mat3 affine(const glm::mat4& m);
-    // Canvases in drawing order.
-    [[nodiscard]] static std::vector<Canvas*> orderedCanvases();
+    // The shown root canvases among `canvases`, in drawing order.
+    [[nodiscard]] static std::vector<Canvas*> orderedCanvases(std::span<Canvas* const> canvases,
+                                                              const Scene* kept);
 
 private:
     void visit(GameObject& node, Canvas& canvas, const glm::mat4& parentMatrix,

@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Selectable.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -26,6 +27,15 @@ template <class F> void forHandlers(GameObject& o, unsigned events, F f) {
         if (auto* h = dynamic_cast<PointerHandler*>(c.get()))
             if (c->isActiveAndEnabled() && (h->pointerEvents() & events))
                 f(*c, *h);
+}
+
+template <class T> void addLast(std::vector<T*>& list, T& item) {
+    list.erase(std::remove(list.begin(), list.end(), &item), list.end());
+    list.push_back(&item);
+}
+
+template <class T> void removeFrom(std::vector<T*>& list, T& item) {
+    list.erase(std::remove(list.begin(), list.end(), &item), list.end());
 }
 
 } // namespace
@@ -50,6 +60,42 @@ UiSystem* UiSystem::current() {
     return e ? e->subsystem<UiSystem>() : nullptr;
 }
 
+void UiSystem::add(Canvas& canvas) {
+    addLast(canvases_, canvas);
+}
+void UiSystem::remove(Canvas& canvas) {
+    removeFrom(canvases_, canvas);
+}
+void UiSystem::add(EventSystem& eventSystem) {
+    addLast(eventSystems_, eventSystem);
+}
+void UiSystem::remove(EventSystem& eventSystem) {
+    removeFrom(eventSystems_, eventSystem);
+}
+void UiSystem::add(Selectable& selectable) {
+    addLast(selectables_, selectable);
+}
+void UiSystem::remove(Selectable& selectable) {
+    removeFrom(selectables_, selectable);
+}
+
+EventSystem* UiSystem::eventSystem() const {
+    EventSystem* first = nullptr;
+    for (EventSystem* s : eventSystems_) {
+        if (!s->isActiveAndEnabled())
+            continue;
+        if (&s->gameObject().scene() == &engine_.keptScene())
+            return s;
+        if (!first)
+            first = s;
+    }
+    return first;
+}
+
+void UiSystem::relayout() {
+    layout_.build(canvases_, &engine_.keptScene());
+}
+
 void UiSystem::beginFrame() {
     if (!overlayId_)
         if (RenderSystem* r = engine_.subsystem<RenderSystem>())
@@ -65,7 +111,7 @@ void UiSystem::sceneBuilt(Scene& scene) {
 }
 
 void UiSystem::beforeUpdate() {
-    layout_.build();
+    relayout();
     route();
     updateVisuals();
 }
@@ -185,7 +231,7 @@ void UiSystem::release(int id, glm::vec2 pos, bool allowClick) {
          [&e](PointerHandler& h) { h.onPointerUp(e); });
     if (allowClick && p.eligibleForClick && pressed) {
         // Released over the object that took the press.
-        layout_.build(); // the press may have moved things
+        relayout(); // the press may have moved things
         GameObject* over =
             findPointerHandler(layout_.hit(pos), PointerHandler::Press | PointerHandler::Click);
         if (over == p.pressTarget.get())
@@ -209,7 +255,7 @@ void UiSystem::cancelAll() {
 }
 
 void UiSystem::route() {
-    EventSystem* es = EventSystem::current();
+    EventSystem* es = eventSystem();
     InputSystem* in = InputSystem::current();
     if (!es || !in) {
         cancelAll();
@@ -286,7 +332,7 @@ void UiSystem::route() {
 void UiSystem::updateVisuals() {
     GameObject* hoverTarget =
         findPointerHandler(hovered_.get(), PointerHandler::Press | PointerHandler::Click);
-    for (Selectable* s : Selectable::enabledSelectables()) {
+    for (Selectable* s : selectables_) {
         GameObject* self = &s->gameObject();
         bool pressed = false;
         for (const auto& [id, p] : pointers_)
@@ -299,7 +345,7 @@ void UiSystem::updateVisuals() {
 }
 
 void UiSystem::paint(Painter& painter) {
-    layout_.build();
+    relayout();
     for (const UiElement& e : layout_.elements()) {
         painter.setTransform(UiLayout::affine(e.localToScreen));
         for (Graphic* g : e.graphics)

@@ -3,7 +3,8 @@
 // through the event system: presses, clicks and drags reach their handlers there, so
 // button and toggle events run before any update. While Input is blocked (a full-screen
 // overlay) the interface takes no presses. In the window it paints the canvases as the
-// render system's overlay at order 0.
+// render system's overlay at order 0. It keeps this engine's enabled canvases, event
+// systems and selectables (they register on enable and leave on disable).
 #pragma once
 
 #include "engine/core/Ref.hpp"
@@ -15,12 +16,16 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace engine {
 
+class Canvas;
 class Engine;
+class EventSystem;
 class GameObject;
 class Painter;
+class Selectable;
 
 class UiSystem final : public Subsystem {
 public:
@@ -34,9 +39,22 @@ public:
     // The running engine's interface system, or nullptr.
     [[nodiscard]] static UiSystem* current();
 
+    // Components register while enabled on an active object; each list keeps the order
+    // of enabling. Adding an already listed component moves it to the end.
+    void add(Canvas& canvas);
+    void remove(Canvas& canvas);
+    void add(EventSystem& eventSystem);
+    void remove(EventSystem& eventSystem);
+    void add(Selectable& selectable);
+    void remove(Selectable& selectable);
+    [[nodiscard]] const std::vector<Canvas*>& canvases() const { return canvases_; }
+    [[nodiscard]] const std::vector<Selectable*>& selectables() const { return selectables_; }
+    // The first enabled event system on an active object (kept objects first), or nullptr.
+    [[nodiscard]] EventSystem* eventSystem() const;
+
     // This frame's layout (rebuilt on demand when asked for before step 5).
     [[nodiscard]] const UiLayout& layout() const { return layout_; }
-    void relayout() { layout_.build(); }
+    void relayout();
     // The top-most element catching presses at a screen point, or nullptr.
     [[nodiscard]] GameObject* hit(glm::vec2 screen) const { return layout_.hit(screen); }
     // Whether pointer `id` (-1 the mouse) is over an element catching presses.
@@ -70,6 +88,9 @@ private:
     Ref<GameObject> hovered_;
     int overlayId_ = 0;
     bool warnedNoEventSystem_ = false;
+    std::vector<Canvas*> canvases_;
+    std::vector<EventSystem*> eventSystems_;
+    std::vector<Selectable*> selectables_;
 };
 
 // The first object from `object` up through its parents with an enabled, active

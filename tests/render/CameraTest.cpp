@@ -1,9 +1,12 @@
 // The camera's conversions between screen points (pixels from the bottom-left, y up)
-// and the world, and which camera is the main one.
+// and the world, which camera is the main one, and that each engine keeps its own.
 #include "engine/render/Camera.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/RenderSettings.hpp"
+#include "engine/render/RenderSystem.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>
@@ -119,6 +122,58 @@ TEST(RenderSettingsTest, ASceneSetsItsLookAndTheNextSceneStartsFromDefaults) {
     ASSERT_EQ(h.loadSceneText(R"({"settings": {"render": {"sky": 3}}, "objects": []})", "b"), "");
     EXPECT_EQ(RenderSettings::current().shadowDistance, RenderSettingsData().shadowDistance);
     EXPECT_TRUE(h.logged(LogLevel::Error, "unknown key \"sky\""));
+}
+
+// Names of the objects holding a system's components, in its order.
+template <class T> std::vector<std::string> namesOf(const std::vector<T*>& list) {
+    std::vector<std::string> out;
+    for (const T* c : list)
+        out.push_back(c->gameObject().name());
+    return out;
+}
+
+TEST(RenderSystemTest, TwoEnginesInOneProcessDrawOnlyTheirOwnComponents) {
+    auto scene = [](const std::string& tag, int shadowDistance) {
+        return R"({"settings": {"render": {"shadowDistance": )" + std::to_string(shadowDistance) +
+               R"(}}, "objects": [
+          {"name": "Cam)" +
+               tag + R"(", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+          {"name": "Sun)" +
+               tag + R"(", "components": [{"type": "Light"}]},
+          {"name": "Box)" +
+               tag + R"(", "components": [{"type": "MeshRenderer"}]}]})";
+    };
+    using Names = std::vector<std::string>;
+    Harness a;
+    ASSERT_EQ(a.loadSceneText(scene("A", 15)), "");
+    RenderSystem* renderA = a.engine().subsystem<RenderSystem>();
+    ASSERT_NE(renderA, nullptr);
+    {
+        Harness b; // the running engine while it lives
+        ASSERT_EQ(b.loadSceneText(scene("B", 25)), "");
+        ASSERT_NE(Camera::main(), nullptr);
+        EXPECT_EQ(Camera::main()->name(), "CamB");
+        EXPECT_EQ(namesOf(Camera::allCameras()), Names{"CamB"});
+        RenderSystem* renderB = RenderSystem::current();
+        ASSERT_NE(renderB, renderA);
+        EXPECT_EQ(namesOf(renderB->lights()), Names{"SunB"});
+        EXPECT_EQ(namesOf(renderB->meshRenderers()), Names{"BoxB"});
+        EXPECT_EQ(RenderSettings::current().shadowDistance, 25);
+        b.runFrames(2);
+        EXPECT_EQ(namesOf(renderA->cameras()), Names{"CamA"});
+    }
+    // B's teardown leaves A's lists whole, and A is the running engine again.
+    a.runFrames(2);
+    ASSERT_NE(Camera::main(), nullptr);
+    EXPECT_EQ(Camera::main()->name(), "CamA");
+    EXPECT_EQ(namesOf(renderA->lights()), Names{"SunA"});
+    EXPECT_EQ(namesOf(renderA->meshRenderers()), Names{"BoxA"});
+    EXPECT_EQ(RenderSettings::current().shadowDistance, 15);
+    // Disabling leaves the list; enabling again puts it back.
+    a.find("SunA")->setActive(false);
+    EXPECT_TRUE(renderA->lights().empty());
+    a.find("SunA")->setActive(true);
+    EXPECT_EQ(namesOf(renderA->lights()), Names{"SunA"});
 }
 
 } // namespace

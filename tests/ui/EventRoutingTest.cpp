@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/UiSystem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,26 @@ TEST_F(RoutingTest, AThrowingListenerIsLoggedAndTheFrameGoesOn) {
     EXPECT_TRUE(h.logged(LogLevel::Error, "bang"));
     uitest::click(h, onlyB);
     EXPECT_EQ(r().calls, (std::vector<std::string>{"say A", "say B"}));
+}
+
+TEST_F(RoutingTest, AnotherEngineInTheProcessNeitherSeesNorTakesThisOnesInterface) {
+    ASSERT_EQ(h.loadSceneText(buttonsScene()), "");
+    {
+        // While it lives, the second engine runs; it has an event system and no buttons.
+        Harness other;
+        ASSERT_EQ(other.loadSceneText(R"({"objects": [
+          {"name": "EventSystem", "components": [{"type": "EventSystem"}]}]})"),
+                  "");
+        EXPECT_EQ(EventSystem::current(), other.component<EventSystem>("EventSystem"));
+        EXPECT_TRUE(UiSystem::current()->canvases().empty());
+        EXPECT_TRUE(UiSystem::current()->selectables().empty());
+        uitest::click(other, onlyA);
+        EXPECT_TRUE(r().calls.empty());
+    }
+    EXPECT_EQ(EventSystem::current(), h.component<EventSystem>("EventSystem"));
+    EXPECT_EQ(UiSystem::current()->selectables().size(), 2u);
+    uitest::click(h, onlyA);
+    EXPECT_EQ(r().calls, std::vector<std::string>{"say A"});
 }
 
 } // namespace

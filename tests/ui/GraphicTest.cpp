@@ -152,8 +152,9 @@ TEST(PictureTest, EveryBuiltInPictureHasPixelsToShow) {
             clear += p->rgba[i] < 50;
         }
         EXPECT_GT(opaque, p->width) << n << " draws almost nothing";
-        if (!p->tiles)
+        if (!p->tiles) {
             EXPECT_GT(clear, p->width) << n << " fills its whole square";
+        }
     }
     EXPECT_EQ(PictureLibrary::find("no such picture"), nullptr);
 }
