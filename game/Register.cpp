@@ -15,6 +15,7 @@
 #include "game/frontend/Types.hpp"
 #define FUSETAG_GAME_FRONTEND 1
 #endif
+#include "game/run/Registration.hpp"
 
 namespace game {
 
@@ -29,6 +30,7 @@ void registerTypes() {
 #ifdef FUSETAG_GAME_MATCH
     match::registerTypes();
 #endif
+    run::registerComponents();
 }
 
 } // namespace game
