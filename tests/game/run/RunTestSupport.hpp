@@ -192,6 +192,12 @@ inline Json& componentOf(Json& scene, std::string_view object, std::string_view 
     throw std::runtime_error("no " + std::string(type) + " on " + std::string(object));
 }
 
+// Appends the objects of a JSON list to a scene document.
+inline void addObjects(Json& scene, std::string_view objects) {
+    for (auto& o : Json::parse(objects))
+        scene["objects"].push_back(o);
+}
+
 // An ad facade as the start scene leaves it: consent answered, its popup a stand-in.
 inline Json adsManagerObject() {
     return Json::parse(R"({ "name": "Ads",
