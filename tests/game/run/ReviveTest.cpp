@@ -158,7 +158,15 @@ TEST(RunRevive, OfferCountsDownOnItsBarTextAndNoThanksButton) {
         r.f.h().runFrames(1);
         EXPECT_EQ(o.time->text(), c.text) << c.at;
     }
-    EXPECT_TRUE(r.f.shown(kNoThanks)) << "at or below maxTime";
+
+    // No-thanks from maxTime (3 s) on: not half a frame above it, shown half a frame below.
+    r.f.h().find(kNoThanks)->setActive(false);
+    o.currentTime = 3 + 1.5f * float(frame);
+    r.f.h().runFrames(1);
+    EXPECT_FALSE(r.f.shown(kNoThanks));
+    o.currentTime = 3 + 0.5f * float(frame);
+    r.f.h().runFrames(1);
+    EXPECT_TRUE(r.f.shown(kNoThanks));
 
     // Reopened: the count restarts from `timer`; no-thanks stays as it was.
     r.f.h().find(kPanel)->setActive(false);
@@ -171,6 +179,18 @@ TEST(RunRevive, OfferCountsDownOnItsBarTextAndNoThanksButton) {
     r.f.runUntil([&] { return o.loosed; }, 6, "the run-out");
     EXPECT_FLOAT_EQ(o.fillingBar->fillAmount(), 0);
     EXPECT_EQ(o.time->text(), "0");
+
+    // Opened afresh after a run-out, it runs out afresh.
+    r.f.h().runSeconds(2.1);
+    ASSERT_TRUE(r.f.shown(kLosePanel));
+    r.f.h().find(kLosePanel)->setActive(false);
+    r.f.h().find(kPanel)->setActive(false);
+    r.f.h().find(kPopUp)->setActive(true);
+    r.f.h().find(kPanel)->setActive(true);
+    EXPECT_FALSE(o.loosed);
+    r.f.h().runSeconds(7.5);
+    EXPECT_FALSE(r.f.shown(kPopUp));
+    EXPECT_TRUE(r.f.shown(kLosePanel));
 }
 
 TEST(RunRevive, FallAfterTheResultStillPausesAndOffers) {

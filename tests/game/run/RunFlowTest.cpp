@@ -76,6 +76,9 @@ TEST(RunCutScene, SkipBeforeTheEndRunsTheEndOnce) {
     EXPECT_LT(f.firstTime("show", "Canvas/Instruction").value(), 1);
     EXPECT_EQ(f.times("sound", "Audio/CutScene", "mode", "stop").size(), 1u);
     EXPECT_NEAR(f.firstTime("show", "Canvas/Controls").value(), skipped + 5, 1e-3);
+    // A character that exists is kept.
+    f.manager().offCutScene();
+    EXPECT_EQ(f.spawned().size(), 1u);
 }
 
 TEST(RunCutScene, ShorterThanTheSkipDelayNeverShowsSkip) {
