@@ -8,12 +8,8 @@
 #include "engine/render/Camera.hpp"
 #include "engine/time/Time.hpp"
 #include "engine/ui/Button.hpp"
-
-#if __has_include("game/match/Manager.hpp")
 #include "game/match/BombController.hpp"
 #include "game/match/Manager.hpp"
-#define FUSETAG_AUTOPLAY_MATCH 1
-#endif
 
 #include <algorithm>
 #include <limits>
@@ -116,7 +112,6 @@ private:
 
     // Flees the nearest bomb holder; holding a bomb, chases the nearest free character.
     void steer() {
-#ifdef FUSETAG_AUTOPLAY_MATCH
         auto manager = game::match::Manager::instance.get();
         if (!manager || manager->players.empty() || !manager->players[0]) {
             Input::simulateStick({0, 0});
@@ -162,7 +157,6 @@ private:
             right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), forward));
         }
         Input::simulateStick({glm::dot(dir, right), glm::dot(dir, forward)});
-#endif
     }
 
     std::uint64_t candidate_ = 0;

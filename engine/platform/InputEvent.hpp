@@ -3,7 +3,7 @@
 // frame's input state in step 1.
 #pragma once
 
-#include "engine/input/KeyCode.hpp"
+#include "engine/platform/KeyCode.hpp"
 
 #include <glm/glm.hpp>
 
