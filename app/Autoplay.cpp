@@ -9,16 +9,9 @@
 #include "engine/render/Camera.hpp"
 #include "engine/time/Time.hpp"
 #include "engine/ui/Button.hpp"
-
-#if __has_include("game/match/Manager.hpp")
 #include "game/match/BombController.hpp"
 #include "game/match/Manager.hpp"
-#define FUSETAG_AUTOPLAY_MATCH 1
-#endif
-#if __has_include("game/match/tutorialEnemy.hpp")
 #include "game/match/tutorialEnemy.hpp"
-#define FUSETAG_AUTOPLAY_TUTORIAL 1
-#endif
 
 #include <algorithm>
 #include <limits>
@@ -120,7 +113,6 @@ private:
         return found;
     }
 
-#ifdef FUSETAG_AUTOPLAY_TUTORIAL
     // The tutorial's runner while the tutorial is being played, or nullptr.
     static game::match::tutorialEnemy* tutorialRunner() {
         auto* runner = findObjectOfType<game::match::tutorialEnemy>();
@@ -131,13 +123,11 @@ private:
     static bool tutorialPassed(const game::match::tutorialEnemy& runner) {
         return runner.bombon && runner.bombon->activeInHierarchy();
     }
-#endif
 
     // The button on the tutorial's message that leads into the match; none until the
     // message shows (the panel's skip button would end the tutorial before playing it).
     static Button* tutorialFinishButton() {
         Button* found = nullptr;
-#ifdef FUSETAG_AUTOPLAY_TUTORIAL
         auto* runner = tutorialRunner();
         if (!runner || !runner->canvas || !runner->canvas->activeInHierarchy())
             return nullptr;
@@ -151,14 +141,12 @@ private:
                         if (call.operation == "finished")
                             found = b;
         });
-#endif
         return found;
     }
 
     // The tutorial: runs "Player (1)" into the runner to pass the bomb, then stands still.
     // Returns false outside the tutorial.
     bool steerTutorial() {
-#ifdef FUSETAG_AUTOPLAY_TUTORIAL
         auto* runner = tutorialRunner();
         GameObject* me = runner ? GameObject::find("Player (1)") : nullptr;
         if (!runner || !me)
@@ -171,9 +159,6 @@ private:
         dir.y = 0;
         Input::simulateStick(stickToward(dir));
         return true;
-#else
-        return false;
-#endif
     }
 
     // The stick that runs along world direction `dir`, relative to the main camera as a
@@ -197,7 +182,6 @@ private:
     void steer() {
         if (steerTutorial())
             return;
-#ifdef FUSETAG_AUTOPLAY_MATCH
         auto manager = game::match::Manager::instance.get();
         if (!manager || manager->players.empty() || !manager->players[0]) {
             Input::simulateStick({0, 0});
@@ -243,7 +227,6 @@ private:
             right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), forward));
         }
         Input::simulateStick({glm::dot(dir, right), glm::dot(dir, forward)});
-#endif
     }
 
     std::uint64_t candidate_ = 0;

@@ -33,4 +33,13 @@ std::optional<Options> parseOptions(int argc, char** argv, int& code) {
     return o;
 }
 
+engine::ModuleOptions moduleOptions(const Options& o, bool window) {
+    engine::ModuleOptions mo;
+    mo.input.script = o.input;
+    mo.render = {.window = window, .screenshot = o.screenshot, .screenshotAt = o.at};
+    mo.audio.device = window;
+    mo.ads.outcome = o.ads;
+    return mo;
+}
+
 } // namespace app

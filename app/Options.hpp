@@ -1,6 +1,8 @@
 // The command line of fusetag.
 #pragma once
 
+#include "engine/modules/Modules.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,5 +31,8 @@ struct Options {
 
 // Parses argv; returns nullopt after printing help or an error (exit code in `code`).
 std::optional<Options> parseOptions(int argc, char** argv, int& code);
+
+// What each engine module is told; `window` when a display was found and not --headless.
+[[nodiscard]] engine::ModuleOptions moduleOptions(const Options& options, bool window);
 
 } // namespace app

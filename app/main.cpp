@@ -7,13 +7,9 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/modules/Modules.hpp"
+#include "engine/platform/Window.hpp"
 #include "engine/prefs/PlayerPrefs.hpp"
-#include "engine/render/Window.hpp"
-
-#if FUSETAG_HAS_GAME && __has_include("game/Register.hpp")
 #include "game/Register.hpp"
-#define FUSETAG_REGISTER_GAME 1
-#endif
 
 #include <charconv>
 #include <cstdio>
@@ -105,21 +101,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    engine::ModuleOptions mo;
-    mo.window = window;
-    mo.ads = o.ads;
-    mo.inputScript = o.input;
-    mo.screenshot = o.screenshot;
-    mo.screenshotAt = o.at;
-    engine::installModules(engine, mo);
-#ifdef FUSETAG_REGISTER_GAME
+    engine::installModules(engine, app::moduleOptions(o, window));
     game::registerTypes();
     if (o.autoplay)
         engine.addSubsystem(app::makeAutoplay());
-#else
-    if (o.autoplay)
-        engine::Log::warning("--autoplay: this build has no game to play.");
-#endif
     if (!overrides.empty())
         engine.addSubsystem(app::makeOverrides(std::move(overrides)));
 

@@ -7,10 +7,10 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/modules/Modules.hpp"
+#include "engine/platform/Window.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/RenderSystem.hpp"
 #include "engine/render/Screenshot.hpp"
-#include "engine/render/Window.hpp"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -124,8 +124,9 @@ void BM_Frame(benchmark::State& state) {
     s.echoLog = false;
     engine::Engine engine(std::move(s));
     engine::ModuleOptions mo;
-    mo.window = true;
-    mo.scriptedAds = true;
+    mo.render.window = true;
+    mo.audio.device = true;
+    mo.ads.scripted = true;
     engine::installModules(engine, mo);
     auto* render = engine.subsystem<engine::RenderSystem>();
     if (!render || !render->hasWindow()) {

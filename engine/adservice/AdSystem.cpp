@@ -1,9 +1,7 @@
 #include "engine/adservice/AdSystem.hpp"
 
-#include "engine/time/Time.hpp"
-#if FUSETAG_ADS_HAS_INPUT
 #include "engine/input/Input.hpp"
-#endif
+#include "engine/time/Time.hpp"
 
 namespace engine {
 
@@ -12,10 +10,8 @@ void AdSystem::beginFrame() {
     const bool covered = service_->coversScreen();
     service_->handleInput(now);
     service_->deliver(now);
-#if FUSETAG_ADS_HAS_INPUT
     // Also on the frame the overlay goes away, so the press that closed it stays with it.
     Input::setBlocked(covered || service_->coversScreen());
-#endif
 }
 
 } // namespace engine

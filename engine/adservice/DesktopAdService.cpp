@@ -1,9 +1,7 @@
 #include "engine/adservice/DesktopAdService.hpp"
 
-#include "engine/platform/Screen.hpp"
-#if FUSETAG_ADS_HAS_INPUT
 #include "engine/input/InputSystem.hpp"
-#endif
+#include "engine/platform/Screen.hpp"
 
 #include <cmath>
 #include <optional>
@@ -15,7 +13,6 @@ namespace {
 // Where the pointer was pressed this frame, read beneath any blocking: the overlay is
 // what blocks the game's input, so it must see the raw presses itself.
 std::optional<glm::vec2> pressThisFrame() {
-#if FUSETAG_ADS_HAS_INPUT
     InputSystem* input = InputSystem::current();
     if (!input)
         return std::nullopt;
@@ -25,7 +22,6 @@ std::optional<glm::vec2> pressThisFrame() {
     for (const Touch& t : s.touches())
         if (t.phase == TouchPhase::Began)
             return t.position;
-#endif
     return std::nullopt;
 }
 

@@ -4,11 +4,10 @@
 #include "engine/anim/Animator.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Reflection.hpp"
-#include "engine/modules/Modules.hpp"
 
 namespace engine {
 
-void installAnimModule(Engine& engine, const ModuleOptions&) {
+void installAnimModule(Engine& engine) {
     // A new engine may run with other asset files (tests): read descriptions afresh.
     AnimationDescription::clearCache();
     Registry::instance()

@@ -5,8 +5,7 @@
 namespace engine {
 
 class Engine;
-struct ModuleOptions;
 
-void installAnimModule(Engine& engine, const ModuleOptions& options);
+void installAnimModule(Engine& engine);
 
 } // namespace engine

@@ -4,11 +4,10 @@
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Reflection.hpp"
-#include "engine/modules/Modules.hpp"
 
 namespace engine {
 
-void installAudioModule(Engine& engine, const ModuleOptions& options) {
+void installAudioModule(Engine& engine, const AudioOptions& options) {
     Registry::instance()
         .add<AudioSource>("AudioSource")
         .field("clip", &AudioSource::clip)
@@ -20,7 +19,7 @@ void installAudioModule(Engine& engine, const ModuleOptions& options) {
     if (engine.subsystem<AudioSystem>())
         return;
     engine.addSubsystem(
-        std::make_unique<AudioSystem>(options.window ? openMixerOutput() : nullptr));
+        std::make_unique<AudioSystem>(options.device ? openMixerOutput() : nullptr));
 }
 
 } // namespace engine

@@ -5,8 +5,11 @@
 namespace engine {
 
 class Engine;
-struct ModuleOptions;
 
-void installAudioModule(Engine& engine, const ModuleOptions& options);
+struct AudioOptions {
+    bool device = false; // play through the audio device (the window's runs)
+};
+
+void installAudioModule(Engine& engine, const AudioOptions& options);
 
 } // namespace engine

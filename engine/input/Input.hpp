@@ -4,8 +4,8 @@
 // autoplay bot through the simulate calls below. Each frame's state is fixed in step 1.
 #pragma once
 
-#include "engine/input/KeyCode.hpp"
 #include "engine/input/Touch.hpp"
+#include "engine/platform/KeyCode.hpp"
 
 #include <glm/glm.hpp>
 

@@ -2,8 +2,8 @@
 // the raw events queued since the previous frame. Input's static queries read it.
 #pragma once
 
-#include "engine/input/InputEvent.hpp"
 #include "engine/input/Touch.hpp"
+#include "engine/platform/InputEvent.hpp"
 
 #include <array>
 #include <map>

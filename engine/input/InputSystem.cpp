@@ -26,6 +26,8 @@ void InputSystem::beginFrame() {
         frameTime_ = now - realStart_;
     }
     ++framesBegun_;
+    if (source_)
+        source_(queue_);
     if (script_)
         script_->advance(frameTime_ - scriptStart_, *this);
     state_.beginFrame(queue_);

@@ -1,12 +1,12 @@
 // InputSystem: the input module's subsystem. Owns the frame's InputState and the queue
-// of raw events that the window, an input script and the simulate calls fill, and turns
-// that queue into the frame's state in step 1.
+// of raw events that the platform's event source, an input script and the simulate calls
+// fill, and turns that queue into the frame's state in step 1.
 #pragma once
 
 #include "engine/core/Subsystem.hpp"
-#include "engine/input/InputEvent.hpp"
 #include "engine/input/InputScript.hpp"
 #include "engine/input/InputState.hpp"
+#include "engine/platform/InputEvent.hpp"
 
 #include <functional>
 #include <memory>
@@ -25,7 +25,7 @@ public:
     explicit InputSystem(Engine& engine);
     ~InputSystem() override;
 
-    // Step 1, after the window has queued its events (the window's subsystem runs first).
+    // Step 1: reads the event source first, then the script, then builds the state.
     [[nodiscard]] int order() const override { return -10; }
     void beginFrame() override;
 
@@ -34,6 +34,10 @@ public:
 
     // Queues a raw event for the next step 1.
     void push(const InputEvent& event) { queue_.push_back(event); }
+    // Where the device events come from (the window's event pump); it appends the events
+    // that arrived since its last call. None in headless runs and tests.
+    using EventSource = std::function<void(std::vector<InputEvent>& out)>;
+    void setEventSource(EventSource source) { source_ = std::move(source); }
     [[nodiscard]] const InputState& state() const { return state_; }
     [[nodiscard]] InputState& state() { return state_; }
 
@@ -60,6 +64,7 @@ private:
     Engine& engine_;
     InputState state_;
     std::vector<InputEvent> queue_;
+    EventSource source_;
     std::unique_ptr<InputScript> script_;
     std::vector<Locator> locators_;
     std::set<std::string, std::less<>> reported_;

@@ -8,12 +8,11 @@
 #include "engine/kit/TouchButton.hpp"
 #include "engine/kit/TouchControlsRig.hpp"
 #include "engine/kit/TouchJoystick.hpp"
-#include "engine/modules/Modules.hpp"
 #include "engine/ui/RectTransform.hpp"
 
 namespace engine {
 
-void installKitModule(Engine&, const ModuleOptions&) {
+void installKitModule(Engine&) {
     auto& r = Registry::instance();
     r.add<MovementController>("MovementController")
         .field("walkSpeed", &MovementController::walkSpeed)

@@ -5,8 +5,7 @@
 namespace engine {
 
 class Engine;
-struct ModuleOptions;
 
-void installKitModule(Engine& engine, const ModuleOptions& options);
+void installKitModule(Engine& engine);
 
 } // namespace engine

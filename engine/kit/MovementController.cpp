@@ -1,5 +1,6 @@
 #include "engine/kit/MovementController.hpp"
 
+#include "engine/anim/Animator.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Math.hpp"
@@ -7,9 +8,6 @@
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/time/Time.hpp"
-#if FUSETAG_KIT_HAS_ANIM
-#include "engine/anim/Animator.hpp"
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +84,6 @@ void MovementController::face(glm::vec3 direction, float dt, Rigidbody* rb) {
 }
 
 void MovementController::playState(bool moving) {
-#if FUSETAG_KIT_HAS_ANIM
     int state = moving ? 1 : 0;
     if (state == animState_)
         return;
@@ -96,9 +93,6 @@ void MovementController::playState(bool moving) {
         return;
     if (Animator* a = gameObject().getComponentInChildren<Animator>(); a && a->hasState(name))
         a->play(name);
-#else
-    (void)moving;
-#endif
 }
 
 void MovementController::fixedUpdate() {

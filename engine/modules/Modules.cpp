@@ -1,75 +1,62 @@
 #include "engine/modules/Modules.hpp"
 
-#include "engine/core/Engine.hpp"
-
-// Each module is compiled in when its folder exists; the build defines FUSETAG_HAS_<M>.
-#if FUSETAG_HAS_PHYSICS
-#include "engine/physics/PhysicsModule.hpp"
-#endif
-#if FUSETAG_HAS_NAV
-#include "engine/nav/NavModule.hpp"
-#endif
-#if FUSETAG_HAS_ANIM
 #include "engine/anim/AnimModule.hpp"
-#endif
-#if FUSETAG_HAS_RENDER
-#include "engine/render/RenderModule.hpp"
-#endif
-#if FUSETAG_HAS_UI
-#include "engine/ui/UiModule.hpp"
-#endif
-#if FUSETAG_HAS_INPUT
-#include "engine/input/InputModule.hpp"
-#endif
-#if FUSETAG_HAS_AUDIO
-#include "engine/audio/AudioModule.hpp"
-#endif
-#if FUSETAG_HAS_TWEEN
-#include "engine/tween/TweenModule.hpp"
-#endif
-#if FUSETAG_HAS_ADSERVICE
-#include "engine/adservice/AdModule.hpp"
-#endif
-#if FUSETAG_HAS_KIT
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/input/InputSystem.hpp"
 #include "engine/kit/KitModule.hpp"
-#endif
+#include "engine/nav/NavModule.hpp"
+#include "engine/physics/PhysicsModule.hpp"
+#include "engine/platform/EventPump.hpp"
+#include "engine/platform/Screen.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/RenderSystem.hpp"
+#include "engine/tween/TweenModule.hpp"
+#include "engine/ui/UiModule.hpp"
 
 namespace engine {
 
+namespace {
+
+// A press on a 3D object in an input script lands where the main camera sees it.
+std::optional<glm::vec2> cameraPointOf(GameObject& object) {
+    Camera* cam = Camera::main();
+    if (!cam)
+        return std::nullopt;
+    glm::vec3 s = cam->worldToScreenPoint(object.transform().position());
+    if (s.z <= cam->nearClipPlane || s.x < 0 || s.y < 0 || s.x > float(Screen::width()) ||
+        s.y > float(Screen::height()))
+        return std::nullopt;
+    return glm::vec2(s);
+}
+
+} // namespace
+
 void installModules(Engine& engine, const ModuleOptions& options) {
     // Input first: it is read by everything after it in a frame.
-#if FUSETAG_HAS_INPUT
-    installInputModule(engine, options);
-#endif
-#if FUSETAG_HAS_PHYSICS
-    installPhysicsModule(engine, options);
-#endif
-#if FUSETAG_HAS_NAV
-    installNavModule(engine, options);
-#endif
-#if FUSETAG_HAS_ANIM
-    installAnimModule(engine, options);
-#endif
-#if FUSETAG_HAS_TWEEN
-    installTweenModule(engine, options);
-#endif
-#if FUSETAG_HAS_AUDIO
-    installAudioModule(engine, options);
-#endif
-#if FUSETAG_HAS_UI
-    installUiModule(engine, options);
-#endif
-#if FUSETAG_HAS_RENDER
-    installRenderModule(engine, options);
-#endif
-#if FUSETAG_HAS_ADSERVICE
-    installAdModule(engine, options);
-#endif
-#if FUSETAG_HAS_KIT
-    installKitModule(engine, options);
-#endif
-    (void)engine;
-    (void)options;
+    installInputModule(engine, options.input);
+    installPhysicsModule(engine);
+    installNavModule(engine);
+    installAnimModule(engine);
+    installTweenModule(engine);
+    installAudioModule(engine, options.audio);
+    installUiModule(engine); // its locator of interface objects comes before the camera's
+    const bool freshRender = !engine.subsystem<RenderSystem>();
+    installRenderModule(engine, options.render);
+    installAdModule(engine, options.ads);
+    installKitModule(engine);
+
+    InputSystem* input = engine.subsystem<InputSystem>();
+    RenderSystem* render = engine.subsystem<RenderSystem>();
+    if (!input || !render || !freshRender)
+        return;
+    input->addLocator(cameraPointOf);
+    // Both systems live as long as the engine; the window's pump only while it is open.
+    input->setEventSource([render](std::vector<InputEvent>& out) {
+        if (EventPump* events = render->events())
+            events->poll(out);
+    });
 }
 
 } // namespace engine

@@ -1,21 +1,24 @@
 // Installs every engine module (physics, navigation, animation, drawing, interface,
-// input, audio, tweens, ad service, character kit) into an engine.
+// input, audio, tweens, ad service, character kit) into an engine, and wires the modules
+// to one another where one serves another (the window's events to input, the camera's
+// view of 3D objects to input scripts).
 #pragma once
 
-#include <filesystem>
-#include <string>
+#include "engine/adservice/AdModule.hpp"
+#include "engine/audio/AudioModule.hpp"
+#include "engine/input/InputModule.hpp"
+#include "engine/render/RenderModule.hpp"
 
 namespace engine {
 
 class Engine;
 
+// Each module's own options; the modules without options take none.
 struct ModuleOptions {
-    bool window = false;               // open the window and audio device
-    std::string ads = "ready";         // ad service fill and outcome: ready|none|close-early|fail
-    bool scriptedAds = false;          // tests: the scripted ad service instead of the desktop one
-    std::filesystem::path inputScript; // headless: timed input actions (JSON)
-    std::filesystem::path screenshot;  // write a PNG of the frame at screenshotAt, then quit
-    double screenshotAt = 0;           // game seconds
+    InputOptions input;
+    RenderOptions render;
+    AudioOptions audio;
+    AdServiceOptions ads;
 };
 
 void installModules(Engine& engine, const ModuleOptions& options);

@@ -2,13 +2,12 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Reflection.hpp"
-#include "engine/modules/Modules.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/nav/NavigationSystem.hpp"
 
 namespace engine {
 
-void installNavModule(Engine& engine, const ModuleOptions&) {
+void installNavModule(Engine& engine) {
     Registry::instance()
         .add<NavMeshAgent>("NavMeshAgent")
         .field("speed", &NavMeshAgent::speed)

@@ -5,8 +5,7 @@
 namespace engine {
 
 class Engine;
-struct ModuleOptions;
 
-void installNavModule(Engine& engine, const ModuleOptions& options);
+void installNavModule(Engine& engine);
 
 } // namespace engine

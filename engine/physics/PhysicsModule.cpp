@@ -2,7 +2,6 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Reflection.hpp"
-#include "engine/modules/Modules.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/MeshCollider.hpp"
@@ -13,7 +12,7 @@
 
 namespace engine {
 
-void installPhysicsModule(Engine& engine, const ModuleOptions&) {
+void installPhysicsModule(Engine& engine) {
     Registry& r = Registry::instance();
     r.add<Rigidbody>("Rigidbody")
         .field("mass", &Rigidbody::mass)

@@ -5,8 +5,7 @@
 namespace engine {
 
 class Engine;
-struct ModuleOptions;
 
-void installPhysicsModule(Engine& engine, const ModuleOptions& options);
+void installPhysicsModule(Engine& engine);
 
 } // namespace engine

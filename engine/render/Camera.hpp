@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
-#include "engine/physics/Ray.hpp"
+#include "engine/core/Ray.hpp"
 
 #include <glm/glm.hpp>
 

@@ -1,9 +1,9 @@
 #include "engine/render/Painter.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/platform/Window.hpp"
 #include "engine/render/GlInternal.hpp"
 #include "engine/render/Picture.hpp"
-#include "engine/render/Window.hpp"
 
 #include <SDL2/SDL.h>
 #include <backends/imgui_impl_opengl3.h>

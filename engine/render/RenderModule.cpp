@@ -2,9 +2,6 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Reflection.hpp"
-#include "engine/input/InputSystem.hpp"
-#include "engine/modules/Modules.hpp"
-#include "engine/platform/Screen.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"
@@ -36,23 +33,11 @@ void registerRenderTypes() {
         .field("shadowStrength", &Light::shadowStrength);
 }
 
-void installRenderModule(Engine& engine, const ModuleOptions& options) {
+void installRenderModule(Engine& engine, const RenderOptions& options) {
     registerRenderTypes();
     if (engine.subsystem<RenderSystem>())
         return;
     engine.addSubsystem(std::make_unique<RenderSystem>(engine, options));
-    // A press on a 3D object in an input script lands where the main camera sees it.
-    if (InputSystem* input = engine.subsystem<InputSystem>())
-        input->addLocator([](GameObject& object) -> std::optional<glm::vec2> {
-            Camera* cam = Camera::main();
-            if (!cam)
-                return std::nullopt;
-            glm::vec3 s = cam->worldToScreenPoint(object.transform().position());
-            if (s.z <= cam->nearClipPlane || s.x < 0 || s.y < 0 || s.x > float(Screen::width()) ||
-                s.y > float(Screen::height()))
-                return std::nullopt;
-            return glm::vec2(s);
-        });
 }
 
 } // namespace engine

@@ -4,18 +4,18 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
-#include "engine/input/InputSystem.hpp"
-#include "engine/modules/Modules.hpp"
 #include "engine/platform/Application.hpp"
+#include "engine/platform/EventPump.hpp"
 #include "engine/platform/Screen.hpp"
+#include "engine/platform/Window.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/GlInternal.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Painter.hpp"
+#include "engine/render/RenderModule.hpp"
 #include "engine/render/RenderSettingsInternal.hpp"
 #include "engine/render/Screenshot.hpp"
-#include "engine/render/Window.hpp"
 #include "engine/time/Time.hpp"
 
 #include <algorithm>
@@ -36,7 +36,7 @@ template <class T> void removeFrom(std::vector<T*>& list, T& item) {
 
 } // namespace
 
-RenderSystem::RenderSystem(Engine& engine, const ModuleOptions& options)
+RenderSystem::RenderSystem(Engine& engine, const RenderOptions& options)
     : engine_(engine), screenshot_(options.screenshot), screenshotAt_(options.screenshotAt) {
     if (options.window) {
         if (ensureSurface(false))
@@ -50,6 +50,7 @@ RenderSystem::~RenderSystem() {
     // The painter and renderer hold GL objects of the window's context.
     painter_.reset();
     renderer_.reset();
+    events_.reset();
     window_.reset();
 }
 
@@ -154,12 +155,20 @@ bool RenderSystem::ensureSurface(bool offscreen) {
     std::string error;
     window_ = Window::open(wo, error);
     if (window_) {
+        if (std::string missing = gl::load(Window::glLoader()); !missing.empty()) {
+            error = "the OpenGL driver lacks " + missing;
+            window_.reset();
+        }
+    }
+    if (window_) {
+        glm::ivec2 size = window_->drawableSize();
+        Screen::setSize(size.x, size.y);
         renderer_ = Renderer::create(error);
         if (renderer_) {
             painter_ = Painter::create(*window_, error);
             if (painter_) {
-                Painter* p = painter_.get();
-                window_->observer = [p](const void* ev) { p->observe(ev); };
+                if (!offscreen)
+                    openEvents();
                 return true;
             }
         }
@@ -176,10 +185,18 @@ bool RenderSystem::ensureSurface(bool offscreen) {
     return false;
 }
 
+void RenderSystem::openEvents() {
+    events_ = std::make_unique<EventPump>(*window_);
+    Painter* p = painter_.get();
+    events_->observer = [p](const void* ev) { p->observe(ev); };
+    events_->onResize = [](glm::ivec2 size) { Screen::setSize(size.x, size.y); };
+    events_->onClose = [] { Application::quit(); };
+    events_->onWarning = [](const std::string& text) { Log::warning(text); };
+}
+
 void RenderSystem::beginFrame() {
     if (!windowed_ || !window_)
         return;
-    window_->pollEvents(InputSystem::current());
     window_->setScreenSaverAllowed(Screen::sleepTimeout() != Screen::NeverSleep);
 }
 

@@ -1,8 +1,8 @@
-// RenderSystem: the drawing module's subsystem. In the window it polls the platform's
-// events first thing in step 1 and draws every frame in step 10: the cameras, then the
-// overlays (the interface and anything else painted over the picture) in their order.
-// Headless runs draw nothing, except the one frame a screenshot asks for, which is drawn
-// offscreen. It keeps this engine's enabled cameras, lights and mesh renderers (they
+// RenderSystem: the drawing module's subsystem. It opens the platform window and its event
+// pump (which input reads); in the window it draws every frame in step 10: the cameras,
+// then the overlays (the interface and anything else painted over the picture) in their
+// order. Headless runs draw nothing, except the one frame a screenshot asks for, which is
+// drawn offscreen. It keeps this engine's enabled cameras, lights and mesh renderers (they
 // register on enable and leave on disable) and the scene's render settings.
 #pragma once
 
@@ -22,18 +22,18 @@ namespace engine {
 
 class Camera;
 class Engine;
+class EventPump;
 class Light;
 class MeshRenderer;
 class Painter;
 class Window;
-struct ModuleOptions;
+struct RenderOptions;
 
 class RenderSystem final : public Subsystem {
 public:
-    RenderSystem(Engine& engine, const ModuleOptions& options);
+    RenderSystem(Engine& engine, const RenderOptions& options);
     ~RenderSystem() override;
 
-    // Before input (-10): the window's events must be queued when input reads them.
     [[nodiscard]] int order() const override { return -20; }
     void beginFrame() override;
     void draw() override;
@@ -70,6 +70,8 @@ public:
     // Whether frames are shown in a window.
     [[nodiscard]] bool hasWindow() const;
     [[nodiscard]] Window* window() const { return window_.get(); }
+    // The shown window's events; nullptr without one.
+    [[nodiscard]] EventPump* events() const { return events_.get(); }
     [[nodiscard]] const RenderStats& stats() const;
     // Draws a frame now into the window or the offscreen surface (opened on demand).
     // Returns false when no GL surface can be had.
@@ -80,10 +82,12 @@ public:
 
 private:
     bool ensureSurface(bool offscreen);
+    void openEvents();
     void takeScreenshot();
 
     Engine& engine_;
     std::unique_ptr<Window> window_;
+    std::unique_ptr<EventPump> events_; // before window_ goes
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<Painter> painter_;
     bool windowed_ = false;      // a real, shown window

@@ -42,7 +42,7 @@ Harness::Harness(HarnessOptions options) {
     if (options.loadBuildList)
         engine_->loadBuildList(); // a test folder without build.json simply has no list
     ModuleOptions mo;
-    mo.scriptedAds = true;
+    mo.ads.scripted = true;
     installModules(*engine_, mo);
     if (extraInstaller())
         extraInstaller()(*engine_);

@@ -5,9 +5,7 @@
 #include "engine/core/Math.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/tween/TweenSystem.hpp"
-#if FUSETAG_TWEEN_HAS_UI
 #include "engine/ui/RectTransform.hpp"
-#endif
 
 #include <memory>
 
@@ -93,7 +91,6 @@ TweenHandle Tween::rotateAround(Transform& target, glm::vec3 axis, float degrees
     return startTrack(target.gameObject(), std::move(track), seconds);
 }
 
-#if FUSETAG_TWEEN_HAS_UI
 TweenHandle Tween::moveAnchored(RectTransform& target, glm::vec3 to, float seconds) {
     Ref<RectTransform> r(target);
     return startTrack(target.gameObject(),
@@ -101,7 +98,6 @@ TweenHandle Tween::moveAnchored(RectTransform& target, glm::vec3 to, float secon
                                   [r](glm::vec3 v) { r->setAnchoredPosition3D(v); }, to),
                       seconds);
 }
-#endif
 
 TweenHandle Tween::value(GameObject& owner, std::function<glm::vec3()> get,
                          std::function<void(glm::vec3)> set, glm::vec3 to, float seconds) {

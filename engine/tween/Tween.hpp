@@ -18,9 +18,7 @@ namespace engine {
 
 class GameObject;
 class Transform;
-#if FUSETAG_TWEEN_HAS_UI
 class RectTransform;
-#endif
 
 // Names a started tween. Setters take effect before the tween's next step; on a tween
 // that has ended they do nothing.
@@ -56,10 +54,8 @@ public:
     // on top of any other turning it does.
     static TweenHandle rotateAround(Transform& target, glm::vec3 axis, float degrees,
                                     float seconds);
-#if FUSETAG_TWEEN_HAS_UI
     // The anchored position of an interface rectangle to `to`, in canvas units.
     static TweenHandle moveAnchored(RectTransform& target, glm::vec3 to, float seconds);
-#endif
     // Any value reached through a getter and setter, which must stay usable while `owner`
     // exists. The tween ends when `owner` is destroyed.
     static TweenHandle value(GameObject& owner, std::function<glm::vec3()> get,

@@ -1,12 +1,11 @@
 #include "engine/tween/TweenModule.hpp"
 
 #include "engine/core/Engine.hpp"
-#include "engine/modules/Modules.hpp"
 #include "engine/tween/TweenSystem.hpp"
 
 namespace engine {
 
-void installTweenModule(Engine& engine, const ModuleOptions&) {
+void installTweenModule(Engine& engine) {
     if (!engine.subsystem<TweenSystem>())
         engine.addSubsystem(std::make_unique<TweenSystem>());
 }

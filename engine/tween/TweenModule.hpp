@@ -4,8 +4,7 @@
 namespace engine {
 
 class Engine;
-struct ModuleOptions;
 
-void installTweenModule(Engine& engine, const ModuleOptions& options);
+void installTweenModule(Engine& engine);
 
 } // namespace engine

@@ -3,7 +3,6 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Reflection.hpp"
 #include "engine/input/InputSystem.hpp"
-#include "engine/modules/Modules.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventSystem.hpp"
@@ -78,8 +77,7 @@ void registerUiTypes() {
         .disallowMultiple();
 }
 
-void installUiModule(Engine& engine, const ModuleOptions& options) {
-    (void)options;
+void installUiModule(Engine& engine) {
     registerUiTypes();
     if (engine.subsystem<UiSystem>())
         return;

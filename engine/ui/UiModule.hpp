@@ -6,11 +6,10 @@
 namespace engine {
 
 class Engine;
-struct ModuleOptions;
 
 // Registers the interface's component types and adds the UiSystem; input scripts can
 // then press interface objects by path.
-void installUiModule(Engine& engine, const ModuleOptions& options);
+void installUiModule(Engine& engine);
 
 // Registers the component types only (for tools that read scenes).
 void registerUiTypes();

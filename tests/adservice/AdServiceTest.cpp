@@ -351,8 +351,8 @@ TEST_F(DesktopOverlayTest, TheOverlayCountsDownWholeSecondsAndHasACloseButton) {
 
 TEST(AdModule, AnUnknownSettingIsAnErrorAndFallsBackToReady) {
     Engine engine{EngineSettings{}};
-    ModuleOptions options;
-    options.ads = "sometimes";
+    AdServiceOptions options;
+    options.outcome = "sometimes";
     installAdModule(engine, options);
     EXPECT_TRUE(Log::contains(LogLevel::Error, "sometimes"));
     auto* desktop = dynamic_cast<DesktopAdService*>(&AdService::current());

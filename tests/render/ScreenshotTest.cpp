@@ -54,10 +54,9 @@ int renderScene(bool window, const std::string& file) {
     s.echoLog = true;
     Engine engine(std::move(s));
     ModuleOptions mo;
-    mo.window = window;
-    mo.screenshot = file;
-    mo.screenshotAt = 0.1;
-    mo.scriptedAds = true;
+    mo.render = {.window = window, .screenshot = file, .screenshotAt = 0.1};
+    mo.audio.device = window;
+    mo.ads.scripted = true;
     installModules(engine, mo);
     if (!engine.loadSceneFromJson(nlohmann::json::parse(scene)).empty())
         return 3;

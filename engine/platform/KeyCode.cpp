@@ -1,4 +1,4 @@
-#include "engine/input/KeyCode.hpp"
+#include "engine/platform/KeyCode.hpp"
 
 namespace engine {
 

@@ -1,20 +1,16 @@
-// Window: the SDL2 window with its OpenGL 3.3 core context. Turns the platform's events
-// into raw input events (pixels from the bottom-left, y up), keeps Screen's size current,
-// toggles full screen on F11 and asks the application to quit when closed. An offscreen
-// window (no display needed) serves headless screenshots.
+// Window: the SDL2 window with its OpenGL 3.3 core context. An offscreen window (no
+// display needed) serves headless screenshots. Its events come through an EventPump.
+// Failures come back as values: this layer has no log.
 #pragma once
 
 #include <glm/glm.hpp>
 
-#include <functional>
 #include <memory>
 #include <string>
 
 struct SDL_Window;
 
 namespace engine {
-
-class InputSystem;
 
 struct WindowOptions {
     int width = 540, height = 960; // pixels
@@ -25,25 +21,28 @@ struct WindowOptions {
 
 class Window {
 public:
-    // Opens the window; nullptr and `error` set when it cannot.
+    // Opens the window with its context made current; nullptr and `error` set when it
+    // cannot.
     static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Moves pending platform events into `input` (may be nullptr) and handles resize,
-    // F11 and close. `observer` sees every raw SDL event first (the overlay's back end).
-    void pollEvents(InputSystem* input);
-    std::function<void(const void* sdlEvent)> observer;
-
-    [[nodiscard]] bool closeRequested() const { return closeRequested_; }
     [[nodiscard]] glm::ivec2 drawableSize() const;
+    // Window coordinates (points from the top-left) to drawable pixels from the
+    // bottom-left, y up.
+    [[nodiscard]] glm::vec2 toPixels(float x, float y) const;
     // Asks for a new size in pixels (the platform may give another).
     void resize(glm::ivec2 size);
-    void setFullscreen(bool on);
+    // Empty on success, else why it did not change.
+    [[nodiscard]] std::string setFullscreen(bool on);
     [[nodiscard]] bool fullscreen() const { return fullscreen_; }
     void setScreenSaverAllowed(bool allowed);
     void swap();
+
+    // Where the drawing code finds the OpenGL functions of the current context.
+    using GlLoader = void* (*)(const char* name);
+    [[nodiscard]] static GlLoader glLoader();
 
     [[nodiscard]] bool offscreen() const { return offscreen_; }
     [[nodiscard]] SDL_Window* handle() const { return window_; }
@@ -51,14 +50,11 @@ public:
 
 private:
     Window() = default;
-    glm::vec2 toPixels(float x, float y) const; // window coordinates to y-up pixels
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
-    void* controller_ = nullptr;
     bool offscreen_ = false;
     bool fullscreen_ = false;
-    bool closeRequested_ = false;
     int screenSaver_ = -1;
 };
 

@@ -1,15 +1,11 @@
-#include "engine/render/Window.hpp"
+#include "engine/platform/EventPump.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/input/InputSystem.hpp"
-#include "engine/platform/Application.hpp"
-#include "engine/platform/Screen.hpp"
-#include "engine/render/GlInternal.hpp"
+#include "engine/platform/Window.hpp"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace engine {
 
@@ -127,131 +123,17 @@ glm::vec2 stickValue(Sint16 x, Sint16 y) {
     return v / len * scaled;
 }
 
-bool videoDriverIsReal() {
-    const char* d = SDL_GetCurrentVideoDriver();
-    return d && std::strcmp(d, "offscreen") != 0 && std::strcmp(d, "dummy") != 0;
-}
-
 } // namespace
 
-bool displayAvailable() {
-    if (SDL_WasInit(SDL_INIT_VIDEO))
-        return videoDriverIsReal();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
-    bool real = videoDriverIsReal();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return real;
-}
+EventPump::EventPump(Window& window) : window_(window) {}
 
-std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
-    if (options.offscreen && !SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // the mouse never makes touches
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | (options.offscreen ? 0 : SDL_INIT_GAMECONTROLLER)) !=
-        0) {
-        error = std::string("cannot start SDL video: ") + SDL_GetError();
-        return nullptr;
-    }
-    if (!options.offscreen && !videoDriverIsReal()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
-        error = "no display";
-        return nullptr;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-
-    std::unique_ptr<Window> w(new Window());
-    w->offscreen_ = options.offscreen;
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    flags |= options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
-    if (!w->window_) {
-        error = std::string("cannot open the window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | (options.offscreen ? 0 : SDL_INIT_GAMECONTROLLER));
-        return nullptr;
-    }
-    w->context_ = SDL_GL_CreateContext(w->window_);
-    if (!w->context_) {
-        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
-        return nullptr; // the destructor closes the window
-    }
-    SDL_GL_MakeCurrent(w->window_, w->context_);
-    if (std::string missing = gl::load(SDL_GL_GetProcAddress); !missing.empty()) {
-        error = "the OpenGL driver lacks " + missing;
-        return nullptr;
-    }
-    SDL_GL_SetSwapInterval(options.vsync && !options.offscreen ? 1 : 0);
-    glm::ivec2 size = w->drawableSize();
-    Screen::setSize(size.x, size.y);
-    return w;
-}
-
-Window::~Window() {
+EventPump::~EventPump() {
     if (controller_)
         SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
-    if (context_)
-        SDL_GL_DeleteContext(context_);
-    if (window_)
-        SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | (offscreen_ ? 0 : SDL_INIT_GAMECONTROLLER));
 }
 
-glm::ivec2 Window::drawableSize() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    return {std::max(1, w), std::max(1, h)};
-}
-
-glm::vec2 Window::toPixels(float x, float y) const {
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    glm::ivec2 d = drawableSize();
-    float sx = float(d.x) / float(std::max(1, ww)), sy = float(d.y) / float(std::max(1, wh));
-    return {x * sx, float(d.y) - y * sy};
-}
-
-void Window::resize(glm::ivec2 size) {
-    SDL_SetWindowSize(window_, std::max(1, size.x), std::max(1, size.y));
-    glm::ivec2 d = drawableSize();
-    if (!offscreen_)
-        Screen::setSize(d.x, d.y);
-}
-
-void Window::setFullscreen(bool on) {
-    if (offscreen_ || on == fullscreen_)
-        return;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
-        fullscreen_ = on;
-    else
-        Log::warning(std::string("full screen: ") + SDL_GetError());
-}
-
-void Window::setScreenSaverAllowed(bool allowed) {
-    int want = allowed ? 1 : 0;
-    if (want == screenSaver_)
-        return;
-    screenSaver_ = want;
-    if (allowed)
-        SDL_EnableScreenSaver();
-    else
-        SDL_DisableScreenSaver();
-}
-
-void Window::swap() {
-    SDL_GL_SwapWindow(window_);
-}
-
-void Window::pollEvents(InputSystem* input) {
-    auto push = [input](const InputEvent& e) {
-        if (input)
-            input->push(e);
-    };
+void EventPump::poll(std::vector<InputEvent>& out) {
+    auto push = [&out](const InputEvent& e) { out.push_back(e); };
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (observer)
@@ -259,14 +141,14 @@ void Window::pollEvents(InputSystem* input) {
         InputEvent e;
         switch (ev.type) {
         case SDL_QUIT:
-            closeRequested_ = true;
-            Application::quit();
+            if (onClose)
+                onClose();
             break;
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 ev.window.event == SDL_WINDOWEVENT_RESIZED) {
-                glm::ivec2 s = drawableSize();
-                Screen::setSize(s.x, s.y);
+                if (onResize)
+                    onResize(window_.drawableSize());
             } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 e.kind = InputEvent::Kind::FocusLost;
                 push(e);
@@ -278,7 +160,9 @@ void Window::pollEvents(InputSystem* input) {
                 break;
             KeyCode k = keyOf(ev.key.keysym.sym);
             if (ev.type == SDL_KEYDOWN && k == KeyCode::F11)
-                setFullscreen(!fullscreen_);
+                if (std::string err = window_.setFullscreen(!window_.fullscreen());
+                    !err.empty() && onWarning)
+                    onWarning("full screen: " + err);
             if (k == KeyCode::None)
                 break;
             e.kind = ev.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
@@ -288,7 +172,7 @@ void Window::pollEvents(InputSystem* input) {
         }
         case SDL_MOUSEMOTION:
             e.kind = InputEvent::Kind::MouseMove;
-            e.position = toPixels(float(ev.motion.x), float(ev.motion.y));
+            e.position = window_.toPixels(float(ev.motion.x), float(ev.motion.y));
             push(e);
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -302,14 +186,14 @@ void Window::pollEvents(InputSystem* input) {
             e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::MouseDown
                                                     : InputEvent::Kind::MouseUp;
             e.button = b;
-            e.position = toPixels(float(ev.button.x), float(ev.button.y));
+            e.position = window_.toPixels(float(ev.button.x), float(ev.button.y));
             push(e);
             break;
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            glm::ivec2 d = drawableSize();
+            glm::ivec2 d = window_.drawableSize();
             e.kind = ev.type == SDL_FINGERDOWN ? InputEvent::Kind::FingerDown
                      : ev.type == SDL_FINGERUP ? InputEvent::Kind::FingerUp
                                                : InputEvent::Kind::FingerMove;

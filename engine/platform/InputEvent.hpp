@@ -1,9 +1,9 @@
 // InputEvent: one raw device event (a key, a mouse button or move, a finger, a game-pad
-// stick) queued by the window, an input script or a test, and turned into the next
+// stick) from the window's event pump, an input script or a test, turned into the next
 // frame's input state in step 1.
 #pragma once
 
-#include "engine/input/KeyCode.hpp"
+#include "engine/platform/KeyCode.hpp"
 
 #include <glm/glm.hpp>
 

@@ -1,0 +1,125 @@
+#include "engine/platform/Window.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+bool videoDriverIsReal() {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d && std::strcmp(d, "offscreen") != 0 && std::strcmp(d, "dummy") != 0;
+}
+
+} // namespace
+
+bool displayAvailable() {
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return videoDriverIsReal();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    bool real = videoDriverIsReal();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return real;
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
+    if (options.offscreen && !SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // the mouse never makes touches
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | (options.offscreen ? 0 : SDL_INIT_GAMECONTROLLER)) !=
+        0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (!options.offscreen && !videoDriverIsReal()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        error = "no display";
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    std::unique_ptr<Window> w(new Window());
+    w->offscreen_ = options.offscreen;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (!w->window_) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | (options.offscreen ? 0 : SDL_INIT_GAMECONTROLLER));
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        return nullptr; // the destructor closes the window
+    }
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    SDL_GL_SetSwapInterval(options.vsync && !options.offscreen ? 1 : 0);
+    return w;
+}
+
+Window::~Window() {
+    if (context_)
+        SDL_GL_DeleteContext(context_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | (offscreen_ ? 0 : SDL_INIT_GAMECONTROLLER));
+}
+
+glm::ivec2 Window::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {std::max(1, w), std::max(1, h)};
+}
+
+glm::vec2 Window::toPixels(float x, float y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    glm::ivec2 d = drawableSize();
+    float sx = float(d.x) / float(std::max(1, ww)), sy = float(d.y) / float(std::max(1, wh));
+    return {x * sx, float(d.y) - y * sy};
+}
+
+void Window::resize(glm::ivec2 size) {
+    SDL_SetWindowSize(window_, std::max(1, size.x), std::max(1, size.y));
+}
+
+std::string Window::setFullscreen(bool on) {
+    if (offscreen_ || on == fullscreen_)
+        return {};
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        return SDL_GetError();
+    fullscreen_ = on;
+    return {};
+}
+
+void Window::setScreenSaverAllowed(bool allowed) {
+    int want = allowed ? 1 : 0;
+    if (want == screenSaver_)
+        return;
+    screenSaver_ = want;
+    if (allowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+}
+
+Window::GlLoader Window::glLoader() {
+    return SDL_GL_GetProcAddress;
+}
+
+} // namespace engine

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""The layer check finds each kind of violation in a small tree, and passes a clean one."""
+
+import io
+import os
+import sys
+import tempfile
+import unittest
+from contextlib import redirect_stderr, redirect_stdout
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools"))
+import layer_check  # noqa: E402
+
+
+def run(files):
+    """Writes `files` (path -> text) into a fresh tree; returns (exit code, output lines)."""
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in files.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(text)
+        out = io.StringIO()
+        with redirect_stdout(out), redirect_stderr(io.StringIO()):
+            code = layer_check.main(["layer_check", root])
+        return code, out.getvalue().splitlines()
+
+
+# A tree that keeps every rule, including the allowed sibling and private-header uses.
+CLEAN = {
+    "engine/core/Engine.hpp": '#include "engine/time/Clock.hpp"\n#include <glm/glm.hpp>\n',
+    "engine/time/Clock.hpp": "#include <chrono>\n",
+    "engine/physics/Collider.hpp": '#include "engine/core/Engine.hpp"\n',
+    "engine/nav/NavMesh.cpp": '#include "engine/physics/Collider.hpp"\n#include <DetourNavMesh.h>\n',
+    "engine/nav/NavMeshInternal.hpp": "#include <DetourNavMesh.h>\n",
+    "engine/nav/NavMesh.hpp": '#include "engine/core/Engine.hpp"\n',
+    "engine/nav/detail/Query.hpp": '#include "engine/nav/NavMeshInternal.hpp"\n',
+    "engine/render/Renderer.cpp": '#include "engine/nav/NavMesh.hpp"\n#include "Local.hpp"\n',
+    "engine/render/Local.hpp": "#pragma once\n",
+    "engine/testing/Harness.hpp": '#include "engine/modules/Modules.hpp"\n#include <nlohmann/json.hpp>\n',
+    "engine/modules/Modules.cpp": '#include "engine/render/Renderer.hpp"\n// __has_include in a comment\n',
+    "game/match/Manager.cpp": '#include "engine/render/Renderer.hpp"\n#include <nlohmann/json.hpp>\n',
+    "app/main.cpp": '#include "game/match/Manager.hpp"\n',
+}
+
+
+class LayerCheck(unittest.TestCase):
+    def test_a_clean_tree_passes(self):
+        self.assertEqual(run(CLEAN), (0, []))
+
+    def test_each_violation_is_reported_at_its_line(self):
+        cases = [
+            # (file, text, expected "file:line: ..." start, words in the reason)
+            ("engine/time/Time.cpp", '\n#include "engine/core/Engine.hpp"\n',
+             "engine/time/Time.cpp:2:", "a layer above"),
+            ("engine/physics/Ray.hpp", '#include "engine/render/Camera.hpp"\n',
+             "engine/physics/Ray.hpp:1:", "a layer above"),
+            ("engine/render/Window.cpp", '#include "engine/input/Input.hpp"\n',
+             "engine/render/Window.cpp:1:", "sibling"),
+            ("engine/physics/Body.cpp", '#include "engine/modules/Modules.hpp"\n',
+             "engine/physics/Body.cpp:1:", "a layer above"),
+            ("engine/core/Scene.cpp", '#include "game/match/Manager.hpp"\n',
+             "engine/core/Scene.cpp:1:", "game code"),
+            ("game/ads/Types.cpp", '#include "engine/testing/Harness.hpp"\n',
+             "game/ads/Types.cpp:1:", "test harness"),
+            ("engine/core/Prefab.hpp", "#include <nlohmann/json.hpp>\n",
+             "engine/core/Prefab.hpp:1:", "nlohmann"),
+            ("engine/physics/World.inl", "#include <btBulletDynamicsCommon.h>\n",
+             "engine/physics/World.inl:1:", "Bullet"),
+            ("engine/render/Gl.hpp", "#include <GL/glcorearb.h>\n",
+             "engine/render/Gl.hpp:1:", "OpenGL"),
+            ("engine/ui/Font.hpp", '#include "imgui.h"\n', "engine/ui/Font.hpp:1:", "ImGui"),
+            ("engine/platform/Window.hpp", "#include <SDL2/SDL.h>\n",
+             "engine/platform/Window.hpp:1:", "SDL"),
+            ("engine/nav/Agent.hpp", '#include "engine/nav/NavMeshInternal.hpp"\n',
+             "engine/nav/Agent.hpp:1:", "private header"),
+            ("engine/render/Debug.cpp", '#include "engine/nav/detail/Query.hpp"\n',
+             "engine/render/Debug.cpp:1:", "private to engine/nav"),
+            ("game/match/Bot.cpp", '#include "engine/nav/NavMeshInternal.hpp"\n',
+             "game/match/Bot.cpp:1:", "private to engine/nav"),
+            ("engine/gadgets/Thing.cpp", "", "engine/gadgets/Thing.cpp:1:", "layer table"),
+            ("engine/core/Thing.cpp", '#include "engine/gadgets/Thing.hpp"\n',
+             "engine/core/Thing.cpp:1:", "layer table"),
+            ("app/main.cpp", '#if __has_include("game/Register.hpp")\n',
+             "app/main.cpp:1:", "switch"),
+            ("engine/kit/Mover.cpp", "#if FUSETAG_KIT_HAS_ANIM\n#endif\n",
+             "engine/kit/Mover.cpp:1:", "switch"),
+        ]
+        for path, text, where, words in cases:
+            with self.subTest(path=path, text=text):
+                code, lines = run({**CLEAN, path: text})
+                self.assertEqual(code, 1)
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith(where), lines[0])
+                self.assertIn(words, lines[0])
+
+
+if __name__ == "__main__":
+    unittest.main()

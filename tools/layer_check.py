@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Checks the include lines of engine/, game/ and app/ against the engine's layers.
+
+Usage: layer_check.py [REPO_ROOT]    (default: the folder above tools/)
+
+Prints every violation as `file:line: reason` and exits 1 if there is any. The rules:
+  - an engine folder includes only folders of lower layers, or a sibling of its own
+    layer listed in SIBLINGS; every engine folder is in LAYERS;
+  - engine/ never includes game/; game code never includes engine/testing;
+  - a private header (named *Internal.hpp or under a detail/ folder) is included only
+    from its own engine folder, and never from a public header;
+  - a public engine header names no third-party header except GLM (the maths types of
+    the API); engine/testing is for tests, which game code cannot include;
+  - no `__has_include` or FUSETAG_*HAS_* switch: a missing module or header fails the
+    build instead of dropping a feature silently.
+"""
+
+import os
+import re
+import sys
+
+# The engine's folders, bottom layer first: a folder may include the folders of the
+# layers below its own.
+LAYERS = [
+    ("stores", ["time", "prefs", "assets", "platform"]),
+    ("core", ["core"]),
+    ("services", ["services"]),  # the static fronts, directly above core
+    ("physics and navigation", ["physics", "nav"]),
+    ("modules", ["ui", "render", "audio", "anim", "input"]),
+    ("game-facing helpers", ["kit", "adservice", "tween"]),
+    ("installers", ["modules", "testing"]),
+]
+
+# Includes between two folders of one layer: (from, to).
+SIBLINGS = {
+    ("nav", "physics"),  # the navigation mesh is baked from the static colliders
+    ("ui", "render"),  # the interface is drawn with the render module's painter
+    ("ui", "input"),  # the event system routes pointer presses
+    ("testing", "modules"),  # a harness installs every module
+}
+
+# Third-party headers that only .cpp files and private headers may name.
+THIRD_PARTY = [
+    (re.compile(r"^nlohmann/"), "nlohmann-json"),
+    (re.compile(r"^(bullet/|btBullet|Bullet(Collision|Dynamics|SoftBody)/|LinearMath/)"), "Bullet"),
+    (re.compile(r"^(recastnavigation/)?(Detour|Recast)"), "Recast/Detour"),
+    (re.compile(r"^SDL"), "SDL"),
+    (re.compile(r"^(GL|GLES\d*|KHR|glad)/"), "OpenGL"),
+    (re.compile(r"^(backends/)?imgui"), "Dear ImGui"),
+    (re.compile(r"^(stb/)?stb_"), "stb"),
+    (re.compile(r"^CLI/"), "CLI11"),
+    (re.compile(r"^curl/"), "libcurl"),
+]
+
+SOURCE_SUFFIXES = (".hpp", ".h", ".inl", ".cpp", ".cc")
+HEADER_SUFFIXES = (".hpp", ".h", ".inl")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+SWITCH = re.compile(r"__has_include|\bFUSETAG_\w*HAS_\w*")
+
+
+def layer_of():
+    level = {}
+    for index, (_, folders) in enumerate(LAYERS):
+        for folder in folders:
+            level[folder] = index
+    return level
+
+
+def is_private(path):
+    parts = path.split("/")
+    return parts[-1].endswith(("Internal.hpp", "Internal.h")) or "detail" in parts[:-1]
+
+
+def engine_folder(path):
+    """The engine folder of a repository path (engine/<folder>/...), or None."""
+    parts = path.split("/")
+    return parts[1] if len(parts) > 2 and parts[0] == "engine" else None
+
+
+def resolve(root, including, quote, name):
+    """The repository path an include line names, or None when it is not ours."""
+    if quote == '"':
+        local = os.path.normpath(os.path.join(os.path.dirname(including), name))
+        if not local.startswith("..") and os.path.isfile(os.path.join(root, local)):
+            return local.replace(os.sep, "/")
+    if name.split("/")[0] in ("engine", "game", "app"):
+        return name
+    return None
+
+
+def check_include(path, target, name, level):
+    """Reasons why `path` may not include `target` (a repository path) or `name`."""
+    reasons = []
+    source = engine_folder(path)
+    header = path.endswith(HEADER_SUFFIXES)
+    public = source is not None and header and not is_private(path) and source != "testing"
+    if target is None:
+        if public:
+            for pattern, library in THIRD_PARTY:
+                if pattern.search(name):
+                    reasons.append(
+                        f"public engine header names {library} (<{name}>); keep it in a .cpp "
+                        "file or a private header (*Internal.hpp, detail/)"
+                    )
+        return reasons
+    top = target.split("/")[0]
+    dest = engine_folder(target)
+    if source is not None and top == "game":
+        reasons.append(f"engine/ includes game code ({target})")
+    if path.startswith("game/") and dest == "testing":
+        reasons.append(f"game code includes the test harness ({target})")
+    if dest is not None and is_private(target):
+        if source != dest:
+            reasons.append(f"{target} is private to engine/{dest}")
+        elif public:
+            reasons.append(f"public header includes the private header {target}")
+    if source is not None and dest is not None and source != dest:
+        if source not in level:
+            reasons.append(f"engine/{source} is not in the layer table (tools/layer_check.py)")
+        elif dest not in level:
+            reasons.append(f"engine/{dest} is not in the layer table (tools/layer_check.py)")
+        elif level[dest] > level[source]:
+            reasons.append(
+                f"engine/{source} ({LAYERS[level[source]][0]}) includes engine/{dest}, "
+                f"a layer above ({LAYERS[level[dest]][0]})"
+            )
+        elif level[dest] == level[source] and (source, dest) not in SIBLINGS:
+            reasons.append(
+                f"engine/{source} includes engine/{dest}, a sibling in its layer "
+                f"({LAYERS[level[source]][0]}) that it may not use"
+            )
+    return reasons
+
+
+def check_file(root, path, level):
+    """(line number, reason) for every violation in one source file."""
+    found = []
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            if SWITCH.search(line.split("//")[0]):
+                found.append(
+                    (number, "optional-module switch (__has_include / FUSETAG_*HAS_*): "
+                             "include the header plainly so a missing one fails the build")
+                )
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            quote, name = m.group(1), m.group(2)
+            target = resolve(root, path, quote, name)
+            for reason in check_include(path, target, name, level):
+                found.append((number, reason))
+    return found
+
+
+def sources(root):
+    for top in ("engine", "game", "app"):
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            for name in sorted(files):
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    root = os.path.abspath(root)
+    if not os.path.isdir(os.path.join(root, "engine")):
+        print(f"layer_check: no engine/ folder in {root}", file=sys.stderr)
+        return 2
+    level = layer_of()
+    count = 0
+    unplaced = set()
+    for path in sources(root):
+        folder = engine_folder(path)
+        if folder is not None and folder not in level and folder not in unplaced:
+            unplaced.add(folder)
+            print(f"{path}:1: engine/{folder} is not in the layer table (tools/layer_check.py)")
+            count += 1
+        for number, reason in check_file(root, path, level):
+            print(f"{path}:{number}: {reason}")
+            count += 1
+    if count:
+        print(f"layer_check: {count} violation(s)", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
