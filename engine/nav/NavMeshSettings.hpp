@@ -1,6 +1,6 @@
 // NavMeshSettings: how a scene's walkable geometry is baked into a navigation mesh, read
-// from the scene file's settings.navigation (every key optional; detail/NavMeshSettingsJson.hpp
-// reads them).
+// from the scene file's settings.navigation (every key optional) by
+// detail/NavMeshSettingsJson.hpp.
 #pragma once
 
 namespace engine {
