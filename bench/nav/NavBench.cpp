@@ -8,8 +8,8 @@
 #include "engine/core/Transform.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
-#include "engine/nav/NavMeshImpl.hpp"
 #include "engine/nav/NavigationSystem.hpp"
+#include "engine/nav/detail/NavMeshImpl.hpp"
 
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>

@@ -1,5 +1,6 @@
 #include "engine/anim/AnimModule.hpp"
 
+#include "engine/anim/AnimFields.hpp"
 #include "engine/anim/AnimationSystem.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/core/Engine.hpp"

@@ -1,5 +1,6 @@
 #include "engine/anim/AnimationController.hpp"
 
+#include "engine/anim/AnimFields.hpp"
 #include "engine/core/LoadContext.hpp"
 #include "engine/core/Log.hpp"
 

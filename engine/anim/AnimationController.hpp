@@ -1,10 +1,10 @@
 // AnimationController: a scene field naming an animation description, "anim:character"
 // (assets/anim/character.json). A missing or broken description is logged as an error
-// and leaves the field empty but named; the scene still loads.
+// and leaves the field empty but named; the scene still loads. The field's codec is in
+// AnimFields.hpp.
 #pragma once
 
 #include "engine/anim/AnimationDescription.hpp"
-#include "engine/core/FieldCodec.hpp"
 
 #include <memory>
 #include <string>
@@ -29,11 +29,6 @@ public:
 private:
     std::string name_;
     std::shared_ptr<const AnimationDescription> description_;
-};
-
-template <> struct FieldCodec<AnimationController> : ValueCopy<AnimationController> {
-    static std::string read(AnimationController& v, const Json& j, LoadContext& ctx);
-    static Json write(const AnimationController& v);
 };
 
 } // namespace engine

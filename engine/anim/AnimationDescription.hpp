@@ -1,6 +1,7 @@
-// AnimationDescription: the named states of an animator, read from assets/anim/<name>.json.
-// Each state is a set of procedural motions, each moving one target (the animator's
-// object or a child by path) relative to its rest pose:
+// AnimationDescription: the named states of an animator, read from assets/anim/<name>.json
+// (by detail/AnimationJson.hpp, inside the module) into the plain data below. Each state
+// is a set of procedural motions, each moving one target (the animator's object or a
+// child by path) relative to its rest pose:
 //
 //   { "defaultState": "idle",
 //     "states": {
@@ -26,8 +27,6 @@
 //           optional), once per "duration" seconds (default the state's, else 1),
 //           "smooth" for a curve through them
 #pragma once
-
-#include <nlohmann/json.hpp>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -81,9 +80,10 @@ public:
         std::shared_ptr<const AnimationDescription> description; // null on error
         std::string error;                                       // "<file>: <json path>: <reason>"
     };
-    // Reads a description; `file` names it in errors.
-    [[nodiscard]] static Parsed parse(const nlohmann::json& j, std::string name,
-                                      const std::string& file);
+    // A checked description: `defaultState` and every state's `next` name one of `states`.
+    AnimationDescription(std::string name, std::string defaultState,
+                         std::vector<AnimationState> states);
+
     // assets/anim/<name>.json of the running engine, read once and shared.
     [[nodiscard]] static Parsed load(std::string_view name);
     // Forgets what load() has read (tests that rewrite files).

@@ -1,7 +1,9 @@
 #include "engine/audio/AudioClip.hpp"
 
 #include "engine/assets/Assets.hpp"
+#include "engine/audio/AudioFields.hpp"
 #include "engine/audio/AudioSystem.hpp"
+#include "engine/audio/detail/SoundJson.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 
@@ -30,6 +32,19 @@ AudioClip loadUncached(std::string_view name) {
 }
 } // namespace
 
+std::shared_ptr<const ClipData> synthesizeClip(std::string name, const SoundDescription& sound,
+                                               std::string& error) {
+    auto data = std::make_shared<ClipData>();
+    data->name = std::move(name);
+    data->buffer = synthesize(sound);
+    data->loops = sound.loop;
+    if (data->buffer.samples.empty()) {
+        error = "/: the sound has no length";
+        return nullptr;
+    }
+    return data;
+}
+
 std::shared_ptr<const ClipData> synthesizeClip(std::string name, const nlohmann::json& description,
                                                std::string& error) {
     SoundParse parsed = parseSoundDescription(description);
@@ -37,15 +52,7 @@ std::shared_ptr<const ClipData> synthesizeClip(std::string name, const nlohmann:
         error = parsed.error;
         return nullptr;
     }
-    auto data = std::make_shared<ClipData>();
-    data->name = std::move(name);
-    data->buffer = synthesize(parsed.sound);
-    data->loops = parsed.sound.loop;
-    if (data->buffer.samples.empty()) {
-        error = "/: the sound has no length";
-        return nullptr;
-    }
-    return data;
+    return synthesizeClip(std::move(name), parsed.sound, error);
 }
 
 AudioClip AudioClip::load(std::string_view name) {

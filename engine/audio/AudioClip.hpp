@@ -1,9 +1,9 @@
 // AudioClip: a sound the engine synthesised from assets/sounds/<name>.json. A small value
-// handle to shared, immutable samples; scene fields name clips as "sound:<name>".
+// handle to shared, immutable samples; scene fields name clips as "sound:<name>" (the
+// codec is in AudioFields.hpp, for the files that register such fields).
 #pragma once
 
 #include "engine/audio/Synthesizer.hpp"
-#include "engine/core/FieldCodec.hpp"
 
 #include <memory>
 #include <string>
@@ -49,15 +49,9 @@ private:
     std::shared_ptr<const ClipData> data_;
 };
 
-// Synthesises a clip from a description without touching any cache; `error` is set (and
-// nothing logged) when it is broken.
+// Synthesises a checked description without touching any cache; nullptr with `error` set
+// (and nothing logged) when it gives no sound.
 [[nodiscard]] std::shared_ptr<const ClipData>
-synthesizeClip(std::string name, const nlohmann::json& description, std::string& error);
-
-// Scene fields: "sound:<name>", or null for none.
-template <> struct FieldCodec<AudioClip> : ValueCopy<AudioClip> {
-    static std::string read(AudioClip& v, const Json& j, LoadContext& ctx);
-    static Json write(const AudioClip& v);
-};
+synthesizeClip(std::string name, const SoundDescription& sound, std::string& error);
 
 } // namespace engine

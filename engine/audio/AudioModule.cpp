@@ -1,5 +1,6 @@
 #include "engine/audio/AudioModule.hpp"
 
+#include "engine/audio/AudioFields.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/core/Engine.hpp"

@@ -1,5 +1,7 @@
 #include "engine/audio/SoundDescription.hpp"
 
+#include "engine/audio/detail/SoundJson.hpp"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>

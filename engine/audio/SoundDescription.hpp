@@ -1,5 +1,6 @@
 // SoundDescription: what assets/sounds/<name>.json says a clip is made of — single tones
-// and sequenced tracks of notes — checked and turned into plain data for the synthesiser.
+// and sequenced tracks of notes — as plain data for the synthesiser. The file is checked
+// and read into it by detail/SoundJson.hpp, inside the audio module.
 //
 // A description:
 //   { "sampleRate": 22050, "gain": 1, "length": 2, "loop": true,
@@ -15,8 +16,6 @@
 // noise track any other token ("x") is a hit. A track's "slide" is the frequency each note
 // ends at, as a factor of its start (0.4 for a kick drum).
 #pragma once
-
-#include <nlohmann/json.hpp>
 
 #include <string>
 #include <string_view>
@@ -72,9 +71,6 @@ struct SoundParse {
     std::string error; // empty when the description is good; else the JSON path and reason
     [[nodiscard]] bool ok() const { return error.empty(); }
 };
-
-// Checks a description and expands its tracks into tones.
-[[nodiscard]] SoundParse parseSoundDescription(const nlohmann::json& description);
 
 // A note name ("A4", "C#5", "Eb3") or a number in Hz; 0 when it is neither.
 [[nodiscard]] float noteFrequency(std::string_view note);

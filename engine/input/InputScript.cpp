@@ -205,7 +205,12 @@ void InputScript::advance(double now, InputSystem& input) {
     }
 }
 
-InputScript InputScript::fromJson(const nlohmann::json& doc, std::string_view source) {
+struct InputScriptReader {
+    static InputScript read(const Json& doc, std::string_view source);
+};
+
+InputScript InputScriptReader::read(const Json& doc, std::string_view source) {
+    using Context = InputScript::Context;
     InputScript script;
     script.source_ = std::string(source);
     const Json* list = &doc;
@@ -367,7 +372,22 @@ std::optional<InputScript> InputScript::load(const std::filesystem::path& file) 
         Log::error("input script " + file.string() + ": " + f.error);
         return std::nullopt;
     }
-    return fromJson(f.value, file.string());
+    return InputScriptReader::read(f.value, file.string());
+}
+
+InputScript InputScript::fromText(std::string_view text, std::string_view source) {
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const Json::parse_error& error) {
+        InputScript script;
+        script.source_ = std::string(source);
+        std::string e = std::string("/: ") + error.what();
+        script.errors_.push_back(e);
+        Log::error("input script " + script.source_ + ": " + e);
+        return script;
+    }
+    return InputScriptReader::read(doc, source);
 }
 
 } // namespace engine

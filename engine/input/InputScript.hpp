@@ -19,8 +19,6 @@
 // error naming the file and its JSON path, and skipped.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,8 +33,9 @@ class InputSystem;
 
 class InputScript {
 public:
-    // Reads actions; errors are logged and the bad actions left out.
-    static InputScript fromJson(const nlohmann::json& doc, std::string_view source = "<memory>");
+    // Reads actions from a script's JSON text; errors are logged and the bad actions left
+    // out (text that is not JSON gives a script with no actions and that error).
+    static InputScript fromText(std::string_view text, std::string_view source = "<memory>");
     // Reads a script file; an unreadable file logs an error and gives nothing.
     static std::optional<InputScript> load(const std::filesystem::path& file);
 
@@ -54,6 +53,7 @@ public:
     void schedule(double at, StepFn run);
 
 private:
+    friend struct InputScriptReader; // the JSON reader, in the .cpp
     struct Step {
         double at = 0;
         std::uint64_t seq = 0;

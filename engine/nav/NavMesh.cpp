@@ -2,7 +2,7 @@
 // Detour's mesh data) and the queries on the baked mesh.
 #include "engine/nav/NavMesh.hpp"
 
-#include "engine/nav/NavMeshImpl.hpp"
+#include "engine/nav/detail/NavMeshImpl.hpp"
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>

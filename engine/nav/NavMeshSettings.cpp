@@ -1,27 +1,27 @@
-#include "engine/nav/NavMeshSettings.hpp"
+#include "engine/nav/detail/NavMeshSettingsJson.hpp"
 
 #include <utility>
 
 namespace engine {
 
-std::string NavMeshSettings::read(const nlohmann::json& j) {
+std::string readNavMeshSettings(NavMeshSettings& s, const nlohmann::json& j) {
     if (j.is_null())
         return {};
     if (!j.is_object())
         return "settings.navigation must be an object";
     std::pair<const char*, float*> keys[] = {
-        {"agentRadius", &agentRadius},
-        {"agentHeight", &agentHeight},
-        {"agentMaxClimb", &agentMaxClimb},
-        {"agentMaxSlope", &agentMaxSlope},
-        {"cellSize", &cellSize},
-        {"cellHeight", &cellHeight},
-        {"minRegionArea", &minRegionArea},
-        {"mergeRegionArea", &mergeRegionArea},
-        {"maxEdgeLength", &maxEdgeLength},
-        {"maxEdgeError", &maxEdgeError},
-        {"detailSampleDistance", &detailSampleDistance},
-        {"detailMaxError", &detailMaxError},
+        {"agentRadius", &s.agentRadius},
+        {"agentHeight", &s.agentHeight},
+        {"agentMaxClimb", &s.agentMaxClimb},
+        {"agentMaxSlope", &s.agentMaxSlope},
+        {"cellSize", &s.cellSize},
+        {"cellHeight", &s.cellHeight},
+        {"minRegionArea", &s.minRegionArea},
+        {"mergeRegionArea", &s.mergeRegionArea},
+        {"maxEdgeLength", &s.maxEdgeLength},
+        {"maxEdgeError", &s.maxEdgeError},
+        {"detailSampleDistance", &s.detailSampleDistance},
+        {"detailMaxError", &s.detailMaxError},
     };
     std::string problems;
     auto note = [&](const std::string& p) { problems += (problems.empty() ? "" : "; ") + p; };
@@ -39,14 +39,14 @@ std::string NavMeshSettings::read(const nlohmann::json& j) {
             continue;
         }
         float v = value.get<float>();
-        bool positive = target != &agentMaxClimb && target != &minRegionArea &&
-                        target != &mergeRegionArea && target != &detailMaxError &&
-                        target != &detailSampleDistance;
+        bool positive = target != &s.agentMaxClimb && target != &s.minRegionArea &&
+                        target != &s.mergeRegionArea && target != &s.detailMaxError &&
+                        target != &s.detailSampleDistance;
         if (positive ? !(v > 0) : !(v >= 0)) {
             note("\"" + key + "\" must be " + (positive ? "above 0" : "0 or more"));
             continue;
         }
-        if (target == &agentMaxSlope && v >= 90) {
+        if (target == &s.agentMaxSlope && v >= 90) {
             note("\"agentMaxSlope\" must be below 90 degrees");
             continue;
         }

@@ -1,10 +1,7 @@
 // NavMeshSettings: how a scene's walkable geometry is baked into a navigation mesh, read
-// from the scene file's settings.navigation (every key optional).
+// from the scene file's settings.navigation (every key optional) by
+// detail/NavMeshSettingsJson.hpp.
 #pragma once
-
-#include <nlohmann/json.hpp>
-
-#include <string>
 
 namespace engine {
 
@@ -21,10 +18,6 @@ struct NavMeshSettings {
     float maxEdgeError = 1.3f;  // how far outlines may stray from the voxels, in cells
     float detailSampleDistance = 6; // height detail sampling, in cells
     float detailMaxError = 1;       // height detail error, in cell heights
-
-    // Reads the keys above from `j` (settings.navigation). Returns "" or what was wrong
-    // (unknown keys, non-numbers, values out of range); good keys are taken either way.
-    std::string read(const nlohmann::json& j);
 };
 
 } // namespace engine

@@ -19,7 +19,8 @@
 #include "engine/core/Transform.hpp"
 #include "engine/nav/NavMesh.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
-#include "engine/nav/NavMeshImpl.hpp"
+#include "engine/nav/detail/NavMeshImpl.hpp"
+#include "engine/nav/detail/NavMeshSettingsJson.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 
@@ -197,7 +198,8 @@ void NavigationSystem::bake(Scene& scene) {
     NavMeshSettings settings;
     const auto& all = scene.settings();
     if (all.is_object() && all.contains("navigation"))
-        if (std::string problems = settings.read(all["navigation"]); !problems.empty())
+        if (std::string problems = readNavMeshSettings(settings, all["navigation"]);
+            !problems.empty())
             Log::warning("Navigation settings of scene '" + scene.name() + "': " + problems);
 
     std::vector<glm::vec3> vertices;

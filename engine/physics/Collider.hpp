@@ -5,7 +5,6 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
-#include "engine/core/FieldCodec.hpp"
 
 #include <glm/glm.hpp>
 
@@ -18,6 +17,10 @@
 namespace engine {
 
 class Rigidbody;
+
+// Value names for scene files; the primary template is core's (FieldCodec.hpp), where
+// enum fields are read and written.
+template <class E> struct EnumNames;
 
 enum class Axis { X = 0, Y = 1, Z = 2 };
 

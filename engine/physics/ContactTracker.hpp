@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Ref.hpp"
+#include "engine/physics/Collider.hpp"
 #include "engine/physics/Collision.hpp"
 
 #include <cstdint>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace engine {
-
-class Collider;
 
 enum class ReportPhase { Enter, Stay, Exit };
 

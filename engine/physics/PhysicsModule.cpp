@@ -5,6 +5,7 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/MeshCollider.hpp"
+#include "engine/physics/PhysicsFields.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/Rigidbody2D.hpp"

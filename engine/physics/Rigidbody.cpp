@@ -1,6 +1,7 @@
 #include "engine/physics/Rigidbody.hpp"
 
 #include "engine/core/LoadContext.hpp"
+#include "engine/physics/PhysicsFields.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
 #include <algorithm>

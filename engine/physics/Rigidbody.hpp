@@ -4,7 +4,6 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
-#include "engine/core/FieldCodec.hpp"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -15,6 +14,10 @@
 #include <utility>
 
 namespace engine {
+
+// Value names for scene files; the primary template is core's (FieldCodec.hpp), where
+// enum fields are read and written.
+template <class E> struct EnumNames;
 
 // How addForce and addTorque change the body's motion.
 enum class ForceMode {
@@ -34,7 +37,8 @@ template <> struct EnumNames<ForceMode> {
 };
 
 // Axes along and about which the simulation may not move the body (world axes). Flags
-// combine with |; scene files give one name, a list of names or the number.
+// combine with |; scene files give one name, a list of names or the number (the codec is
+// in PhysicsFields.hpp).
 enum class RigidbodyConstraints : unsigned {
     None = 0,
     FreezePositionX = 1u << 1,
@@ -63,27 +67,6 @@ enum class RigidbodyConstraints : unsigned {
 [[nodiscard]] constexpr bool hasAll(RigidbodyConstraints c, RigidbodyConstraints flags) {
     return (unsigned(c) & unsigned(flags)) == unsigned(flags);
 }
-
-template <> struct EnumNames<RigidbodyConstraints> {
-    static constexpr std::array<std::pair<std::string_view, RigidbodyConstraints>, 10> values{{
-        {"None", RigidbodyConstraints::None},
-        {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
-        {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
-        {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
-        {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
-        {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
-        {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
-        {"FreezePosition", RigidbodyConstraints::FreezePosition},
-        {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
-        {"FreezeAll", RigidbodyConstraints::FreezeAll},
-    }};
-};
-
-// Flags: "FreezeRotation", ["FreezePositionY", "FreezeRotation"] or a number.
-template <> struct FieldCodec<RigidbodyConstraints> : ValueCopy<RigidbodyConstraints> {
-    static std::string read(RigidbodyConstraints& v, const Json& j, LoadContext& ctx);
-    static Json write(const RigidbodyConstraints& v);
-};
 
 class Rigidbody final : public Component {
 public:

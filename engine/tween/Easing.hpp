@@ -2,13 +2,15 @@
 // the way travelled (0 at 0, 1 at 1; back and elastic curves overshoot in between).
 #pragma once
 
-#include "engine/core/FieldCodec.hpp"
-
 #include <array>
 #include <string_view>
 #include <utility>
 
 namespace engine {
+
+// Value names for scene files; the primary template is core's (FieldCodec.hpp), where
+// enum fields are read and written.
+template <class E> struct EnumNames;
 
 enum class Ease {
     Unset = 0, // the placeholder a scene field starts with: eases linearly

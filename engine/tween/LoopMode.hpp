@@ -1,13 +1,15 @@
 // Loop modes of a tween and where a tween stands at a given time.
 #pragma once
 
-#include "engine/core/FieldCodec.hpp"
-
 #include <array>
 #include <string_view>
 #include <utility>
 
 namespace engine {
+
+// Value names for scene files; the primary template is core's (FieldCodec.hpp), where
+// enum fields are read and written.
+template <class E> struct EnumNames;
 
 enum class LoopMode {
     Unset = 0, // the placeholder a scene field starts with: plays once

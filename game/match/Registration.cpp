@@ -8,6 +8,7 @@
 #include "game/match/TutorialRegistration.hpp"
 
 #include "engine/anim/Animator.hpp"
+#include "engine/audio/AudioFields.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/ClassState.hpp"
 #include "engine/core/Reflection.hpp"

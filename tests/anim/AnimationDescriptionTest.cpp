@@ -1,6 +1,7 @@
 // Animation descriptions: the game's files parse, broken ones are refused with the file,
 // the JSON path and the reason, and each motion moves its target as described.
 #include "engine/anim/AnimationDescription.hpp"
+#include "engine/anim/detail/AnimationJson.hpp"
 #include "engine/core/Math.hpp"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,14 @@ TEST(AnimDescriptions, EveryShippedDescriptionParses) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(FUSETAG_ASSETS_DIR) / "anim")) {
         std::ifstream in(entry.path());
-        auto parsed = AnimationDescription::parse(Json::parse(in), entry.path().stem().string(),
-                                                  entry.path().string());
+        auto parsed = parseAnimationDescription(Json::parse(in), entry.path().stem().string(),
+                                                entry.path().string());
         EXPECT_TRUE(parsed.description) << parsed.error;
     }
 }
 
 TEST(AnimDescriptions, CharacterHasTheGamesStatesAndJumpGoesOnToRun) {
-    auto parsed =
-        AnimationDescription::parse(readAsset("character"), "character", "character.json");
+    auto parsed = parseAnimationDescription(readAsset("character"), "character", "character.json");
     ASSERT_TRUE(parsed.description) << parsed.error;
     const AnimationDescription& d = *parsed.description;
     EXPECT_EQ(d.defaultState(), "idle");
@@ -57,7 +57,7 @@ class AnimBrokenDescriptions : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(AnimBrokenDescriptions, AreRefusedWithFilePathAndReason) {
     const Broken& b = GetParam();
-    auto parsed = AnimationDescription::parse(Json::parse(b.json), "x", "anim/x.json");
+    auto parsed = parseAnimationDescription(Json::parse(b.json), "x", "anim/x.json");
     EXPECT_FALSE(parsed.description);
     EXPECT_EQ(parsed.error.rfind("anim/x.json: ", 0), 0u) << parsed.error;
     EXPECT_NE(parsed.error.find(b.path), std::string::npos) << parsed.error;
@@ -99,7 +99,7 @@ class AnimMotions : public ::testing::TestWithParam<MotionCase> {};
 
 TEST_P(AnimMotions, MoveTheirTargetFromRest) {
     const MotionCase& c = GetParam();
-    auto parsed = AnimationDescription::parse(
+    auto parsed = parseAnimationDescription(
         Json::parse(std::string(R"({"states": {"a": {"motions": [)") + c.motion + "]}}}"), "x",
         "x.json");
     ASSERT_TRUE(parsed.description) << parsed.error;

@@ -3,6 +3,7 @@
 #include "engine/audio/SoundDescription.hpp"
 #include "engine/audio/Synthesizer.hpp"
 #include "engine/audio/WaveFile.hpp"
+#include "engine/audio/detail/SoundJson.hpp"
 
 #include <gtest/gtest.h>
 

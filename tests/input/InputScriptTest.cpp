@@ -13,7 +13,6 @@
 
 using namespace engine;
 using engine::testing::Harness;
-using nlohmann::json;
 
 namespace {
 
@@ -21,7 +20,7 @@ struct ScriptTest : ::testing::Test {
     Harness h;
     void SetUp() override { ASSERT_EQ(h.loadSceneText(R"({"objects": []})"), ""); }
     void play(const char* text) {
-        InputSystem::current()->playScript(InputScript::fromJson(json::parse(text), "test"));
+        InputSystem::current()->playScript(InputScript::fromText(text, "test"));
     }
     // Runs frames until the predicate holds; returns the game time of that frame.
     double timeWhen(const std::function<bool()>& pred, int maxFrames = 600) {
@@ -108,12 +107,12 @@ TEST_F(ScriptTest, ADragMovesEvenlyAndReleasesAfterArriving) {
 }
 
 TEST_F(ScriptTest, BadActionsAreLoggedWithTheirPathAndSkipped) {
-    auto script = InputScript::fromJson(json::parse(R"([
+    auto script = InputScript::fromText(R"([
         {"at": 0, "key": "Spce"},
         {"key": "Space"},
         {"at": 0, "wiggle": true},
         {"at": 0, "touch": "down"},
-        {"at": 0, "key": "Return"}])"),
+        {"at": 0, "key": "Return"}])",
                                         "bad.json");
     EXPECT_EQ(script.actionCount(), 1u);
     ASSERT_EQ(script.errors().size(), 4u);
@@ -124,6 +123,14 @@ TEST_F(ScriptTest, BadActionsAreLoggedWithTheirPathAndSkipped) {
     InputSystem::current()->playScript(std::move(script));
     h.runFrames(1);
     EXPECT_TRUE(Input::getKeyDown(KeyCode::Return));
+}
+
+TEST_F(ScriptTest, TextThatIsNotJsonIsLoggedAndGivesNoActions) {
+    auto script = InputScript::fromText(R"([{"at": 0, "key": "A"})", "cut.json");
+    EXPECT_EQ(script.actionCount(), 0u);
+    ASSERT_EQ(script.errors().size(), 1u);
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(h.logged(LogLevel::Error, "cut.json"));
 }
 
 TEST_F(ScriptTest, AnActionsObjectAndAScriptFileAreRead) {

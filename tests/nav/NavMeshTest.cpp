@@ -1,5 +1,6 @@
 // Baking triangles into a navigation mesh, and the queries on it, without an engine.
 #include "engine/nav/NavMesh.hpp"
+#include "engine/nav/detail/NavMeshSettingsJson.hpp"
 
 #include <gtest/gtest.h>
 
@@ -72,15 +73,17 @@ TEST(NavMeshBaking, NothingWalkableIsAnErrorNotAMesh) {
 
 TEST(NavMeshBaking, SettingsAreReadWithProblemsNamed) {
     NavMeshSettings s;
-    std::string problems = s.read(nlohmann::json::parse(
-        R"({"agentRadius": 0.3, "agentHeight": "tall", "agentMaxSlope": 95, "speed": 2})"));
+    std::string problems = readNavMeshSettings(
+        s, nlohmann::json::parse(
+               R"({"agentRadius": 0.3, "agentHeight": "tall", "agentMaxSlope": 95, "speed": 2})"));
     EXPECT_FLOAT_EQ(s.agentRadius, 0.3f);
     EXPECT_FLOAT_EQ(s.agentHeight, 2.0f);
     EXPECT_FLOAT_EQ(s.agentMaxSlope, 45.0f);
     EXPECT_NE(problems.find("agentHeight"), std::string::npos) << problems;
     EXPECT_NE(problems.find("agentMaxSlope"), std::string::npos) << problems;
     EXPECT_NE(problems.find("speed"), std::string::npos) << problems;
-    EXPECT_EQ(NavMeshSettings{}.read(nlohmann::json::object()), "");
+    NavMeshSettings defaults;
+    EXPECT_EQ(readNavMeshSettings(defaults, nlohmann::json::object()), "");
 }
 
 } // namespace

@@ -99,9 +99,11 @@ TEST_F(PhysicsContacts, TriggerReportsEnterThenStayEveryStepThenExit) {
     std::uint64_t entered = zone.last("triggerEnter")->step;
     std::uint64_t left = zone.last("triggerExit")->step;
     EXPECT_EQ(zone.count("triggerStay"), int(left - entered - 1)); // every step in between
-    for (const auto& heard : zone.heard)
-        if (heard.kind == "triggerStay")
+    for (const auto& heard : zone.heard) {
+        if (heard.kind == "triggerStay") {
             EXPECT_TRUE(heard.step > entered && heard.step < left);
+        }
+    }
     EXPECT_EQ(rec("Mover").count("triggerEnter", "Zone"), 1);
     EXPECT_EQ(rec("Mover").count("triggerExit", "Zone"), 1);
     EXPECT_EQ(mover.position().y, 0.0f); // a trigger pushes nothing

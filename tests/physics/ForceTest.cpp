@@ -2,6 +2,7 @@
 #include "PhysicsTestSupport.hpp"
 
 #include "engine/core/GameObject.hpp"
+#include "engine/physics/PhysicsFields.hpp"
 #include "engine/physics/Rigidbody.hpp"
 
 #include <gtest/gtest.h>

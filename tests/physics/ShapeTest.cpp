@@ -60,8 +60,9 @@ void checkTriangles(const ColliderShape& shape, const glm::mat4& m, glm::vec3 lo
     std::vector<std::uint32_t> idx;
     appendShapeTriangles(shape, m, v, idx);
     ASSERT_EQ(idx.size() % 3, 0u);
-    if (triangles)
+    if (triangles) {
         EXPECT_EQ(idx.size() / 3, triangles);
+    }
     glm::vec3 centre = glm::vec3(m * glm::vec4(shape.center, 1));
     glm::vec3 mn(1e9f), mx(-1e9f);
     for (std::size_t i = 0; i < idx.size(); i += 3) {

@@ -219,10 +219,10 @@ TEST_F(RoutingTest, AScriptedPressGoesThroughTheSameRouting) {
           {"type": "Image"}]})";
     ASSERT_EQ(h.loadSceneText(buttonsScene(cover)), "");
     // A's centre is under the cover; B's is free.
-    InputSystem::current()->playScript(InputScript::fromJson(nlohmann::json::parse(R"([
+    InputSystem::current()->playScript(InputScript::fromText(R"([
         {"at": 0.1, "press": "Canvas/A"},
         {"at": 0.2, "press": "Canvas/B", "pointer": "touch"},
-        {"at": 0.3, "press": "Canvas/B", "hold": 0.5}])")));
+        {"at": 0.3, "press": "Canvas/B", "hold": 0.5}])"));
     h.runSeconds(0.5);
     EXPECT_EQ(r().calls, std::vector<std::string>{"say B"});
     EXPECT_EQ(h.component<Button>("Canvas/B")->state(), Selectable::State::Pressed);
@@ -242,8 +242,8 @@ TEST_F(RoutingTest, PressesLandWhereTheElementIsAtTheCurrentWindowSize) {
 TEST_F(RoutingTest, AScriptedPressCanWaitForItsObjectToBeShown) {
     ASSERT_EQ(h.loadSceneText(buttonsScene()), "");
     h.find("Canvas/B")->setActive(false);
-    InputSystem::current()->playScript(InputScript::fromJson(
-        nlohmann::json::parse(R"([{"at": 0.1, "press": "Canvas/B", "within": 2}])")));
+    InputSystem::current()->playScript(
+        InputScript::fromText(R"([{"at": 0.1, "press": "Canvas/B", "within": 2}])"));
     h.runSeconds(0.5);
     EXPECT_TRUE(r().calls.empty());
     h.find("Canvas/B")->setActive(true);

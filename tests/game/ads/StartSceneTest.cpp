@@ -103,8 +103,8 @@ TEST(StartScene, AcceptPressedWithThePointerAsAPersonWould) {
     ASSERT_EQ(h.loadSceneFile("start"), "");
     auto* input = engine::InputSystem::current();
     ASSERT_NE(input, nullptr);
-    input->playScript(engine::InputScript::fromJson(
-        nlohmann::json::parse(std::string(R"([{"at": 0.5, "press": ")") + kAccept + "\"}]")));
+    input->playScript(engine::InputScript::fromText(std::string(R"([{"at": 0.5, "press": ")") +
+                                                    kAccept + "\"}]"));
     h.runSeconds(3);
     EXPECT_EQ(PlayerPrefs::getInt("isConsentYes", -1), 1);
     EXPECT_TRUE(loadedAt(h, "menu"));
