@@ -14,7 +14,9 @@
 #include "game/run/applyForce.hpp"
 #include "game/run/setNewDestination.hpp"
 
+#include "engine/anim/AnimFields.hpp"
 #include "engine/anim/Animator.hpp"
+#include "engine/audio/AudioFields.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/ClassState.hpp"
 #include "engine/core/Reflection.hpp"
