@@ -436,4 +436,13 @@ TEST_F(Carousel, ASecondDeckOnTheSameObjectStaysIdle) {
     EXPECT_TRUE(h.logged(engine::LogLevel::Error, "already has a card deck"));
 }
 
+TEST_F(Carousel, DeckWithoutTemplatesSaysSoAndKeepsRunning) {
+    load({.cards = 0});
+    mouseDrag(screen(0), screen(1));
+    h.runSeconds(1);
+    EXPECT_TRUE(deck->cards.empty());
+    EXPECT_FALSE(deck->GetCurrentCard());
+    EXPECT_TRUE(h.logged(engine::LogLevel::Error, "has no template cards"));
+}
+
 } // namespace
