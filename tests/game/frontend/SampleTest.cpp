@@ -115,6 +115,8 @@ TEST_F(SelectionScreen, FreshStoreChoosesCharacterZeroAndCountsItsVideo) {
     EXPECT_EQ(state(), State::Chosen);
     EXPECT_EQ(h.component<engine::Text>(kCaption)->text(), "Meet Blaze, the red rocket");
     EXPECT_TRUE(adstest::hasLine(engine::LogLevel::Info, "0")) << "the front number is logged";
+    for (const auto& l : h.logs())
+        EXPECT_EQ(l.level, engine::LogLevel::Info) << l.text;
 }
 
 TEST_F(SelectionScreen, EachFinishedUnlockVideoCountsDownUntilTheCharacterUnlocks) {
