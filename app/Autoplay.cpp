@@ -13,10 +13,13 @@
 #include "game/match/Manager.hpp"
 #include "game/match/tutorialEnemy.hpp"
 
+#include "game/frontend/Sample.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace app {
@@ -73,6 +76,8 @@ public:
         for (const auto& op : pressOrder) {
             if (op == "onClickPlay" && quitAt_)
                 continue; // one session: back at the menu, the bot is done
+            if (op == "onClickPlay" && visitSelection(now, *input))
+                return; // first a look at the characters
             if (Button* b = op == "finished" ? tutorialFinishButton() : findButton(op)) {
                 // Read what came up before pressing it.
                 if (b->instanceId() != candidate_) {
@@ -144,6 +149,35 @@ private:
         return found;
     }
 
+    // Presses `object` on the screen as a person would; false when it is not on screen.
+    bool click(GameObject& object, const InputSystem& input) {
+        auto point = input.locate(object);
+        if (!point)
+            return false;
+        Log::info("Autoplay: presses " + object.path());
+        Input::simulateMouseMove(*point);
+        Input::simulateMouseDown(0, *point);
+        release_ = *point;
+        return true;
+    }
+
+    // A shown button with a wired SetActive(`open`) on the object that holds the character
+    // selection: the way in from the menu (true) or the way back out (false).
+    static Button* selectionToggle(bool open) {
+        Button* found = nullptr;
+        Engine::current().forEachObject([&](GameObject& o) {
+            if (found || !o.activeInHierarchy() || o.isDestroyed())
+                return;
+            for (Button* b : o.getComponents<Button>())
+                for (const auto& call : b->onClick.persistentCalls())
+                    if (call.operation == "SetActive" && call.target &&
+                        call.target->getComponentInChildren<game::frontend::Sample>(true) &&
+                        std::holds_alternative<bool>(call.arg) && std::get<bool>(call.arg) == open)
+                        found = b;
+        });
+        return found;
+    }
+
     // The tutorial: runs "Player (1)" into the runner to pass the bomb, then stands still.
     // Returns false outside the tutorial.
     bool steerTutorial() {
@@ -177,6 +211,86 @@ private:
         }
         return {glm::dot(dir, right), glm::dot(dir, forward)};
     }
+
+    static bool shown(const Ref<GameObject>& o) { return o && o->activeInHierarchy(); }
+
+    // The character selection, once, before the first press of play: opens it, steps the
+    // carousel with the arrow keys to a locked character and watches a video for it, then
+    // selects an unlocked one and goes back. True while it has the bot's attention.
+    bool visitSelection(double now, const InputSystem& input) {
+        using game::frontend::Sample;
+        if (selection_ == Selection::Done)
+            return false;
+        if (keyUp_) {
+            Input::simulateKeyUp(*keyUp_);
+            keyUp_.reset();
+            stepSince_ = now;
+            return true;
+        }
+        Sample* sample = Sample::instance.get();
+        const bool open = sample && sample->gameObject().activeInHierarchy();
+        if (selection_ == Selection::Closed) {
+            if (!findButton("onClickPlay"))
+                return false; // not at the menu yet
+            Button* in = selectionToggle(true);
+            if (!in) {
+                selection_ = Selection::Done; // not offered yet (before the tutorial)
+                return false;
+            }
+            if (click(in->gameObject(), input)) {
+                Log::info("Autoplay: looks at the characters.");
+                selection_ = Selection::Watch;
+                stepSince_ = now;
+            }
+            return true;
+        }
+        if (!open || now - stepSince_ < 0.8)
+            return true;
+        auto* deck = sample->cardDeck.get();
+        if (!deck || deck->isAnimating || deck->offsett != float(deck->index))
+            return true; // let the card come to rest
+        auto step = [&](KeyCode key) {
+            Input::simulateKeyDown(key);
+            keyUp_ = key;
+            ++steps_;
+        };
+        switch (selection_) {
+        case Selection::Watch:
+            if (shown(sample->adsButton)) {
+                click(*sample->adsButton, input);
+                selection_ = Selection::Select;
+            } else if (steps_ < deck->Size()) {
+                step(KeyCode::RightArrow);
+            } else {
+                selection_ = Selection::Select; // everyone is unlocked already
+            }
+            stepSince_ = now;
+            return true;
+        case Selection::Select:
+            if (shown(sample->selectButton)) {
+                click(*sample->selectButton, input);
+            } else if (!shown(sample->selectedBtn) && deck->GetCurrentIndex() > 0) {
+                step(KeyCode::LeftArrow); // towards the first character, free from the start
+                stepSince_ = now;
+                return true;
+            }
+            selection_ = Selection::Leave;
+            stepSince_ = now;
+            return true;
+        case Selection::Leave:
+            if (Button* out = selectionToggle(false); out && click(out->gameObject(), input))
+                selection_ = Selection::Done;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    enum class Selection { Closed, Watch, Select, Leave, Done };
+    Selection selection_ = Selection::Closed;
+    std::optional<KeyCode> keyUp_;
+    int steps_ = 0;
+    double stepSince_ = 0;
 
     // Flees the nearest bomb holder; holding a bomb, chases the nearest free character.
     void steer() {

@@ -1,11 +1,16 @@
 #include "game/frontend/Registration.hpp"
 
 #include "game/data/Rewards.hpp"
+#include "game/frontend/Card.hpp"
+#include "game/frontend/CardDeckInterface.hpp"
+#include "game/frontend/CardDeckLayouts.hpp"
+#include "game/frontend/CardTooltip.hpp"
 #include "game/frontend/MainMenuButton.hpp"
 #include "game/frontend/MenuManager.hpp"
 #include "game/frontend/MoreGames.hpp"
 #include "game/frontend/PrivacyPolicy.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
+#include "game/frontend/Sample.hpp"
 #include "game/frontend/facebook.hpp"
 #include "game/frontend/popupExit.hpp"
 
@@ -83,10 +88,55 @@ void registerComponents() {
         .op("btnYes", &MoreGames::btnYes)
         .op("btnNo", &MoreGames::btnNo);
 
+    // The carousel. Card ids are dealt, not read from the scene.
+    registry.add<Card>("frontend.Card").field("tooltipMessage", &Card::tooltipMessage);
+    registry.add<CardTooltip>("frontend.CardTooltip").op("SetMessage", &CardTooltip::SetMessage);
+    registry.add<CardDeckInterface>("frontend.CardDeckInterface")
+        .field("sortingMode", &CardDeckInterface::sortingMode)
+        .field("tooltipTriggerTime", &CardDeckInterface::tooltipTriggerTime)
+        .field("cardSpacing", &CardDeckInterface::cardSpacing)
+        .field("introDuration", &CardDeckInterface::introDuration)
+        .field("cardMoveSpeed", &CardDeckInterface::cardMoveSpeed)
+        .field("startingIndex", &CardDeckInterface::startingIndex)
+        .field("_cards", &CardDeckInterface::_cards)
+        .op("SetCurrentIndex", &CardDeckInterface::SetCurrentIndex);
+    registry.add<SimpleCurvedCardDeck>("frontend.SimpleCurvedCardDeck")
+        .base<CardDeckInterface>()
+        .field("curveStrength", &SimpleCurvedCardDeck::curveStrength);
+    registry.add<PieCardDeck>("frontend.PieCardDeck")
+        .base<CardDeckInterface>()
+        .field("radius", &PieCardDeck::radius);
+    registry.add<RingCardDeck>("frontend.RingCardDeck")
+        .base<CardDeckInterface>()
+        .field("radius", &RingCardDeck::radius);
+
+    // The scene-step buttons are bound in code as the screen starts.
+    registry.add<Sample>("frontend.Sample")
+        .field("cardDeck", &Sample::cardDeck)
+        .field("selectedCardText", &Sample::selectedCardText)
+        .field("nextSampleBtn", &Sample::nextSampleBtn)
+        .field("prevSampleBtn", &Sample::prevSampleBtn)
+        .field("adsKey", &Sample::adsKey)
+        .field("adsRequrired", &Sample::adsRequrired)
+        .field("adsButton", &Sample::adsButton)
+        .field("selectButton", &Sample::selectButton)
+        .field("selectedBtn", &Sample::selectedBtn)
+        .field("requiredAdsSpan", &Sample::requiredAdsSpan)
+        .field("requiredAds", &Sample::requiredAds)
+        .field("menu", &Sample::menu)
+        .op("OnCardChanged", &Sample::OnCardChanged)
+        .op("watchAd", &Sample::watchAd)
+        .op("afterAdsStatus", &Sample::afterAdsStatus)
+        .op("onclickSelect", &Sample::onclickSelect)
+        .op("OnPrevClick", &Sample::OnPrevClick)
+        .op("OnNextClick", &Sample::OnNextClick);
+
     static const bool resetRegistered = [] {
         engine::testing::registerReset([] {
             MenuManager::instance.reset();
             RateUS_Popup::instance.reset();
+            Sample::instance.reset();
+            CardTooltip::instance.reset();
         });
         return true;
     }();
@@ -97,6 +147,11 @@ void registerComponents() {
                             {.exists = [] { return static_cast<bool>(MenuManager::instance); },
                              .stopSound = [] { MenuManager::instance->stopSound(); },
                              .startSound = [] { MenuManager::instance->startSound(); }});
+
+    // The facade has raised the counter named by "unlockKey"; the screen shows the new
+    // count. Called without a test: an unlock is asked for only from the screen.
+    data::Rewards::setGrant(data::rewardTypes::unlockSkin,
+                            [] { Sample::instance->afterAdsStatus(); });
 }
 
 } // namespace game::frontend

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -94,6 +95,32 @@ TEST_F(AppTest, UnknownStartSceneFailsWithAClearMessage) {
 TEST_F(AppTest, BadCommandLineIsRefused) {
     EXPECT_NE(run("--ads sometimes"), 0);
     EXPECT_NE(run("--set nonsense"), 0);
+}
+
+TEST_F(AppTest, AutoplayLooksAtTheCharactersBeforeItPlays) {
+    ASSERT_EQ(run("--autoplay --ads ready --pref tutorial=1 --seconds 16 --trace " +
+                  (dir / "t.jsonl").string()),
+              0)
+        << output();
+    std::vector<std::string> presses;
+    std::map<std::string, nlohmann::json> prefs;
+    for (const auto& e : trace()) {
+        const std::string text = e.value("text", "");
+        if (e["e"] == "log" && text.rfind("Autoplay: presses ", 0) == 0)
+            presses.push_back(text.substr(18));
+        if (e["e"] == "pref")
+            prefs[e["key"]] = e["value"];
+    }
+    const std::vector<std::string> expected = {
+        "Canvas/ConsentPopup/Panel/BtnAccept",      "Canvas/BtnCloth",
+        "CharacterSelect/Canvas/Controls/BtnWatch", "CharacterSelect/Canvas/Controls/BtnSelect",
+        "CharacterSelect/Canvas/BtnBack",           "Canvas/BtnPlay"};
+    ASSERT_GE(presses.size(), expected.size()) << output();
+    EXPECT_EQ(std::vector<std::string>(presses.begin(), presses.begin() + 6), expected);
+    // A video for the locked character in front, which unlocked it, then its selection.
+    EXPECT_EQ(prefs["unlockKey"], "skinAds1");
+    EXPECT_EQ(prefs["skinAds1"], 1);
+    EXPECT_EQ(prefs["skinNum"], 1);
 }
 
 } // namespace
