@@ -81,7 +81,7 @@ private:
 } // namespace
 
 FieldOverrides::FieldOverrides(Engine& engine, std::vector<FieldOverride> overrides)
-    : engine_(engine), overrides_(std::move(overrides)), applied_(overrides_.size(), false) {}
+    : engine_(engine), overrides_(std::move(overrides)), found_(overrides_.size(), false) {}
 
 void FieldOverrides::sceneBuilt(Scene& scene) {
     for (std::size_t i = 0; i < overrides_.size(); ++i) {
@@ -89,6 +89,7 @@ void FieldOverrides::sceneBuilt(Scene& scene) {
         GameObject* obj = scene.findPath(o.path);
         if (!obj)
             continue;
+        found_[i] = true;
         const TypeInfo* type = Registry::instance().find(o.type);
         Component* target = nullptr;
         if (type)
@@ -105,20 +106,18 @@ void FieldOverrides::sceneBuilt(Scene& scene) {
             if (err.empty())
                 err = ctx.error;
         }
-        if (err.empty()) {
-            applied_[i] = true;
+        if (err.empty())
             continue;
-        }
         Log::error(label(o) + ": " + err);
         failed_ = true;
         engine_.requestQuit();
     }
 }
 
-std::vector<const FieldOverride*> FieldOverrides::unapplied() const {
+std::vector<const FieldOverride*> FieldOverrides::notFound() const {
     std::vector<const FieldOverride*> out;
     for (std::size_t i = 0; i < overrides_.size(); ++i)
-        if (!applied_[i])
+        if (!found_[i])
             out.push_back(&overrides_[i]);
     return out;
 }

@@ -37,12 +37,12 @@ public:
     // Whether a value was refused.
     [[nodiscard]] bool failed() const { return failed_; }
     // The overrides whose object no scene built so far had.
-    [[nodiscard]] std::vector<const FieldOverride*> unapplied() const;
+    [[nodiscard]] std::vector<const FieldOverride*> notFound() const;
 
 private:
     engine::Engine& engine_;
     std::vector<FieldOverride> overrides_;
-    std::vector<bool> applied_;
+    std::vector<bool> found_;
     bool failed_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <random>
 #include <unistd.h>
 
@@ -69,8 +70,13 @@ std::string checkPrefsDir(const std::filesystem::path& dir) {
         return "cannot create the folder " + dir.string() + ": " + ec.message();
     if (!std::filesystem::is_directory(dir, ec))
         return dir.string() + " is not a folder";
-    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    // A real file rather than access(): that says yes to root on a read-only disk.
+    std::string probe = (dir / ".fusetag-probe.XXXXXX").string();
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0)
         return "cannot write in " + dir.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
     return {};
 }
 
@@ -176,7 +182,7 @@ int main(int argc, char** argv) {
     if (applied) {
         if (applied->failed())
             exitCode = app::kUsageError; // the refusal was logged where it happened
-        for (const app::FieldOverride* fo : applied->unapplied()) {
+        for (const app::FieldOverride* fo : applied->notFound()) {
             std::fprintf(stderr, "fusetag: --set %s:%s.%s: no scene of this run has the object\n",
                          fo->path.c_str(), fo->type.c_str(), fo->field.c_str());
             exitCode = app::kUsageError;
