@@ -4,7 +4,11 @@ JOBS ?= $(shell nproc)
 
 .PHONY: play test deps build build-% test-% bench clean format
 
-play: deps build-default
+# Only the game: the tests and benchmarks are built by `make test` and `make bench`.
+play: deps
+	@echo "play: building the game (fusetag in build/default; the first build takes a few minutes)"
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target fusetag
 	@scripts/play
 
 test: deps $(addprefix test-,$(PRESETS_TEST))

@@ -10,18 +10,48 @@ namespace app {
 
 using namespace engine;
 
+namespace {
+
+// A command line can be long: messages quote the start of it.
+std::string excerpt(const std::string& text) {
+    constexpr std::size_t kMost = 80;
+    return text.size() <= kMost ? text : text.substr(0, kMost) + "...";
+}
+
+std::string label(const FieldOverride& o) {
+    return "--set " + o.path + ":" + o.type + "." + o.field;
+}
+
+} // namespace
+
 std::string parseOverride(const std::string& text, FieldOverride& out) {
+    const std::string expected = "expected PATH:TYPE.FIELD=JSON, got \"" + excerpt(text) + "\"";
     auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return expected;
     auto colon = text.rfind(':', eq);
-    if (eq == std::string::npos || colon == std::string::npos)
-        return "expected PATH:TYPE.FIELD=JSON, got \"" + text + "\"";
     auto dot = text.rfind('.', eq);
-    if (dot == std::string::npos || dot < colon)
-        return "expected PATH:TYPE.FIELD=JSON, got \"" + text + "\"";
+    if (colon == std::string::npos || colon == 0 || dot == std::string::npos || dot < colon + 2 ||
+        dot + 1 == eq)
+        return expected;
     out.path = text.substr(0, colon);
     out.type = text.substr(colon + 1, dot - colon - 1);
     out.field = text.substr(dot + 1, eq - dot - 1);
-    out.json = text.substr(eq + 1);
+    // Any library failure, not only a syntax error: 1e999 is out of range, not malformed.
+    try {
+        out.value = nlohmann::json::parse(text.substr(eq + 1));
+    } catch (const nlohmann::json::exception& e) {
+        return "the value after '=' is not JSON: " + std::string(e.what());
+    }
+    return {};
+}
+
+std::string checkOverride(const FieldOverride& o) {
+    const TypeInfo* type = Registry::instance().find(o.type);
+    if (!type)
+        return label(o) + ": no component type \"" + o.type + "\"";
+    if (!type->findField(o.field))
+        return label(o) + ": " + o.type + " has no field \"" + o.field + "\"";
     return {};
 }
 
@@ -48,51 +78,48 @@ private:
     Scene& scene_;
 };
 
-class Overrides final : public Subsystem {
-public:
-    explicit Overrides(std::vector<FieldOverride> o) : overrides_(std::move(o)) {}
-
-    void sceneBuilt(Scene& scene) override {
-        for (const auto& o : overrides_) {
-            GameObject* obj = scene.findPath(o.path);
-            if (!obj)
-                continue;
-            const TypeInfo* type = Registry::instance().find(o.type);
-            Component* target = nullptr;
-            if (type)
-                for (const auto& c : obj->components())
-                    if (c->typeInfo() && c->typeInfo()->isA(*type))
-                        target = c.get();
-            const FieldInfo* field = type ? type->findField(o.field) : nullptr;
-            if (!target || !field) {
-                Log::error("--set " + o.path + ":" + o.type + "." + o.field +
-                           ": no such component field in scene '" + scene.name() + "'");
-                continue;
-            }
-            nlohmann::json value;
-            try {
-                value = nlohmann::json::parse(o.json);
-            } catch (const nlohmann::json::parse_error& e) {
-                Log::error("--set " + o.path + ":" + o.type + "." + o.field +
-                           ": bad JSON: " + e.what());
-                continue;
-            }
-            ImmediateContext ctx(scene);
-            auto err = field->load(target, value, ctx);
-            if (!err.empty() || !ctx.error.empty())
-                Log::error("--set " + o.path + ":" + o.type + "." + o.field + ": " +
-                           (err.empty() ? ctx.error : err));
-        }
-    }
-
-private:
-    std::vector<FieldOverride> overrides_;
-};
-
 } // namespace
 
-std::unique_ptr<Subsystem> makeOverrides(std::vector<FieldOverride> overrides) {
-    return std::make_unique<Overrides>(std::move(overrides));
+FieldOverrides::FieldOverrides(Engine& engine, std::vector<FieldOverride> overrides)
+    : engine_(engine), overrides_(std::move(overrides)), found_(overrides_.size(), false) {}
+
+void FieldOverrides::sceneBuilt(Scene& scene) {
+    for (std::size_t i = 0; i < overrides_.size(); ++i) {
+        const FieldOverride& o = overrides_[i];
+        GameObject* obj = scene.findPath(o.path);
+        if (!obj)
+            continue;
+        found_[i] = true;
+        const TypeInfo* type = Registry::instance().find(o.type);
+        Component* target = nullptr;
+        if (type)
+            for (const auto& c : obj->components())
+                if (c->typeInfo() && c->typeInfo()->isA(*type))
+                    target = c.get();
+        const FieldInfo* field = type ? type->findField(o.field) : nullptr;
+        std::string err;
+        if (!target || !field) {
+            err = "the object has no " + o.type + " component in scene '" + scene.name() + "'";
+        } else {
+            ImmediateContext ctx(scene);
+            err = field->load(target, o.value, ctx);
+            if (err.empty())
+                err = ctx.error;
+        }
+        if (err.empty())
+            continue;
+        Log::error(label(o) + ": " + err);
+        failed_ = true;
+        engine_.requestQuit();
+    }
+}
+
+std::vector<const FieldOverride*> FieldOverrides::notFound() const {
+    std::vector<const FieldOverride*> out;
+    for (std::size_t i = 0; i < overrides_.size(); ++i)
+        if (!found_[i])
+            out.push_back(&overrides_[i]);
+    return out;
 }
 
 } // namespace app

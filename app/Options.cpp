@@ -1,17 +1,80 @@
 #include "Options.hpp"
 
+#include "FieldOverrides.hpp"
+
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
 namespace app {
+
+namespace {
+
+// strtod takes "nan", "inf" and "1e309" (as inf): each would let a run go on forever.
+CLI::Validator finiteNumber(double least, bool leastAllowed, std::string what) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            char* end = nullptr;
+            errno = 0;
+            const double v = std::strtod(text.c_str(), &end);
+            const bool whole = !text.empty() && end == text.c_str() + text.size();
+            if (!whole || errno == ERANGE || !std::isfinite(v) || v < least ||
+                (!leastAllowed && v == least))
+                return "expects " + what + ", got \"" + text + "\"";
+            return {};
+        },
+        what);
+}
+
+// from_chars takes no sign for unsigned types and fails on values past T's range, where
+// strtoull would wrap "-1" and saturate the rest.
+template <class T> CLI::Validator wholeNumber(T least, std::string what) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            T v{};
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < least)
+                return "expects " + what + ", got \"" + text + "\"";
+            return {};
+        },
+        what);
+}
+
+const CLI::Validator keyValue(
+    [](std::string& text) -> std::string {
+        auto eq = text.find('=');
+        if (eq == std::string::npos || eq == 0)
+            return "expects KEY=VALUE, got \"" + text + "\"";
+        return {};
+    },
+    "KEY=VALUE");
+
+const CLI::Validator fieldOverride(
+    [](std::string& text) -> std::string {
+        FieldOverride unused;
+        return parseOverride(text, unused);
+    },
+    "PATH:TYPE.FIELD=JSON");
+
+} // namespace
 
 std::optional<Options> parseOptions(int argc, char** argv, int& code) {
     Options o;
     CLI::App cli{"Fuse Tag: a bomb-tag match and an obstacle run."};
     cli.add_flag("--headless", o.headless, "Run without window or audio, at 60 frames a second");
     cli.add_option("--scene", o.scene, "Start in this scene (by name) instead of build index 0");
-    cli.add_option("--seconds", o.seconds, "Stop after this many seconds of unscaled time");
-    cli.add_option("--frames", o.frames, "Stop after this many frames");
-    cli.add_option("--seed", o.seed, "Seed of the random generator");
+    cli.add_option("--seconds", o.seconds, "Stop after this many seconds of unscaled time")
+        ->check(finiteNumber(0, false, "a number of seconds above 0"));
+    cli.add_option("--frames", o.frames, "Stop after this many frames")
+        ->check(wholeNumber<long>(1, "a whole number of frames from 1"));
+    cli.add_option("--seed", o.seed, "Seed of the random generator")
+        ->check(wholeNumber<std::uint64_t>(0, "a whole number from 0 to 18446744073709551615"));
     cli.add_option("--prefs-dir", o.prefsDir, "Folder of the preference file");
     cli.add_option("--trace", o.trace, "Write every observable event to this JSON-lines file");
     cli.add_option("--input", o.input, "Headless: a JSON script of timed input actions");
@@ -19,18 +82,42 @@ std::optional<Options> parseOptions(int argc, char** argv, int& code) {
     cli.add_option("--ads", o.ads, "Ad fill and outcome")
         ->check(CLI::IsMember({"ready", "none", "close-early", "fail"}));
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the frame at --at, then exit");
-    cli.add_option("--at", o.at, "Game time in seconds of the screenshot");
-    cli.add_option("--pref", o.prefs, "KEY=VALUE: preset a preference (repeatable)");
-    cli.add_option("--pref-text", o.prefTexts, "KEY=VALUE: preset a text preference");
-    cli.add_option("--set", o.sets, "PATH:TYPE.FIELD=JSON: override a component field");
+    cli.add_option("--at", o.at, "Game time in seconds of the screenshot")
+        ->check(finiteNumber(0, true, "a number of seconds from 0"));
+    cli.add_option("--pref", o.prefs, "KEY=VALUE: preset a preference (repeatable)")
+        ->check(keyValue);
+    cli.add_option("--pref-text", o.prefTexts, "KEY=VALUE: preset a text preference")
+        ->check(keyValue);
+    cli.add_option("--set", o.sets, "PATH:TYPE.FIELD=JSON: override a component field")
+        ->check(fieldOverride);
     cli.add_option("--installed", o.installed, "Package the device reports as installed");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        code = cli.exit(e);
+        // Help and version exit 0; every refused command line exits 2.
+        code = cli.exit(e) == 0 ? 0 : kUsageError;
         return std::nullopt;
     }
     return o;
+}
+
+std::string checkOptions(const Options& o, double frameTime) {
+    if (o.screenshot.empty())
+        return {};
+    // Game time never runs ahead of unscaled time, so a run that stops earlier never gets there.
+    double end = std::numeric_limits<double>::infinity();
+    if (o.seconds)
+        end = *o.seconds;
+    if (o.frames)
+        end = std::min(end, double(*o.frames) * frameTime);
+    if (o.at > end + 1e-9) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "--at %g is past the end of the run (%g s): no screenshot would be written",
+                      o.at, end);
+        return text;
+    }
+    return {};
 }
 
 engine::ModuleOptions moduleOptions(const Options& o, bool window) {

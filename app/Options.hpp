@@ -29,8 +29,16 @@ struct Options {
     std::vector<std::string> installed; // packages the device bridge reports installed
 };
 
-// Parses argv; returns nullopt after printing help or an error (exit code in `code`).
+// The exit code of a refused command line.
+inline constexpr int kUsageError = 2;
+
+// Parses argv; returns nullopt after printing help (code 0) or why the command line was
+// refused (code kUsageError).
 std::optional<Options> parseOptions(int argc, char** argv, int& code);
+
+// What the command line asks that a headless run at `frameTime` seconds a frame cannot do;
+// empty when nothing.
+[[nodiscard]] std::string checkOptions(const Options& options, double frameTime);
 
 // What each engine module is told; `window` when a display was found and not --headless.
 [[nodiscard]] engine::ModuleOptions moduleOptions(const Options& options, bool window);

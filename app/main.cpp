@@ -6,15 +6,21 @@
 #include "engine/assets/Assets.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/input/InputScript.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/render/RenderSystem.hpp"
 #include "game/Register.hpp"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -39,10 +45,8 @@ bool splitPref(const std::string& text, std::string& key, std::string& value) {
 void presetPrefs(const app::Options& o) {
     std::string key, value;
     for (const auto& p : o.prefs) {
-        if (!splitPref(p, key, value)) {
-            engine::Log::error("--pref expects KEY=VALUE, got \"" + p + "\"");
-            continue;
-        }
+        if (!splitPref(p, key, value))
+            continue; // refused by the command line already
         int n = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
         if (ec == std::errc() && end == value.data() + value.size() && !value.empty())
@@ -51,12 +55,34 @@ void presetPrefs(const app::Options& o) {
             engine::PlayerPrefs::setString(key, value);
     }
     for (const auto& p : o.prefTexts) {
-        if (!splitPref(p, key, value)) {
-            engine::Log::error("--pref-text expects KEY=VALUE, got \"" + p + "\"");
+        if (!splitPref(p, key, value))
             continue;
-        }
         engine::PlayerPrefs::setString(key, value);
     }
+}
+
+// Creates the folder and proves it takes a file: the store would otherwise only find out
+// at its first write, after the game had started.
+std::string checkPrefsDir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec)
+        return "cannot create the folder " + dir.string() + ": " + ec.message();
+    if (!std::filesystem::is_directory(dir, ec))
+        return dir.string() + " is not a folder";
+    // A real file rather than access(): that says yes to root on a read-only disk.
+    std::string probe = (dir / ".fusetag-probe.XXXXXX").string();
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0)
+        return "cannot write in " + dir.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
+int usageError(const std::string& text) {
+    std::fprintf(stderr, "fusetag: %s\n", text.c_str());
+    return app::kUsageError;
 }
 
 } // namespace
@@ -72,11 +98,19 @@ int main(int argc, char** argv) {
     std::vector<app::FieldOverride> overrides;
     for (const auto& s : o.sets) {
         app::FieldOverride fo;
-        if (auto err = app::parseOverride(s, fo); !err.empty()) {
-            std::fprintf(stderr, "fusetag: --set: %s\n", err.c_str());
-            return 2;
-        }
-        overrides.push_back(fo);
+        if (auto err = app::parseOverride(s, fo); !err.empty())
+            return usageError("--set: " + err);
+        overrides.push_back(std::move(fo));
+    }
+    if (!o.prefsDir.empty())
+        if (auto err = checkPrefsDir(o.prefsDir); !err.empty())
+            return usageError("--prefs-dir: " + err);
+    // Read once here so a missing or broken script stops the run before it starts; the
+    // loader has said what is wrong.
+    if (!o.input.empty()) {
+        auto script = engine::InputScript::load(o.input);
+        if (!script || !script->errors().empty())
+            return app::kUsageError;
     }
 
     engine::EngineSettings s;
@@ -91,11 +125,12 @@ int main(int argc, char** argv) {
     s.installedPackages = o.installed;
 
     engine::Engine engine(std::move(s));
+    if (!window)
+        if (auto err = app::checkOptions(o, engine.settings().frameTime); !err.empty())
+            return usageError(err);
     if (!o.trace.empty())
-        if (auto err = engine.trace().open(o.trace); !err.empty()) {
-            std::fprintf(stderr, "fusetag: %s\n", err.c_str());
-            return 2;
-        }
+        if (auto err = engine.trace().open(o.trace); !err.empty())
+            return usageError("--trace: " + err);
     if (auto err = engine.loadBuildList(); !err.empty()) {
         engine::Log::error("Cannot start: " + err);
         return 1;
@@ -103,10 +138,17 @@ int main(int argc, char** argv) {
 
     engine::installModules(engine, app::moduleOptions(o, window));
     game::registerTypes();
+    for (const auto& fo : overrides)
+        if (auto err = app::checkOverride(fo); !err.empty())
+            return usageError(err);
     if (o.autoplay)
         engine.addSubsystem(app::makeAutoplay());
-    if (!overrides.empty())
-        engine.addSubsystem(app::makeOverrides(std::move(overrides)));
+    app::FieldOverrides* applied = nullptr;
+    if (!overrides.empty()) {
+        auto sub = std::make_unique<app::FieldOverrides>(engine, std::move(overrides));
+        applied = sub.get();
+        engine.addSubsystem(std::move(sub));
+    }
 
     presetPrefs(o);
 
@@ -130,6 +172,29 @@ int main(int argc, char** argv) {
         if (o.seconds && window && t.realtime >= *o.seconds)
             break;
     }
+    const double gameTime = engine.time().time;
+    const engine::RenderSystem* render = engine::RenderSystem::current();
+    const bool shotTried = render && render->screenshotTried();
+    const bool shotWritten = render && render->screenshotWritten();
     engine.shutdown();
-    return 0;
+
+    int exitCode = 0;
+    if (applied) {
+        if (applied->failed())
+            exitCode = app::kUsageError; // the refusal was logged where it happened
+        for (const app::FieldOverride* fo : applied->notFound()) {
+            std::fprintf(stderr, "fusetag: --set %s:%s.%s: no scene of this run has the object\n",
+                         fo->path.c_str(), fo->type.c_str(), fo->field.c_str());
+            exitCode = app::kUsageError;
+        }
+    }
+    if (!o.screenshot.empty() && !shotWritten) {
+        if (!shotTried)
+            std::fprintf(stderr,
+                         "fusetag: no screenshot written: the game stopped at %.2f s of game "
+                         "time, before --at %g\n",
+                         gameTime, o.at);
+        exitCode = exitCode ? exitCode : 1;
+    }
+    return exitCode;
 }

@@ -9,11 +9,46 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <unordered_map>
 
 namespace engine {
 
 namespace {
+
+// While the device opens, libasound prints every step of its configuration search to
+// stderr (eight lines on a machine without a sound card, on every open). The outcome is
+// what matters and is logged once below; libasound's own printing comes back as soon as
+// the device is open, so errors while playing still show. SDL loads libasound itself, so
+// its handler is reached through the same library, loaded here by name.
+class QuietAlsaWhileOpening {
+public:
+    QuietAlsaWhileOpening() {
+        library_ = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (library_)
+            setHandler_ =
+                reinterpret_cast<SetHandler>(::dlsym(library_, "snd_lib_error_set_handler"));
+        if (setHandler_)
+            setHandler_(&ignore);
+    }
+    ~QuietAlsaWhileOpening() {
+        if (setHandler_)
+            setHandler_(nullptr); // libasound's default: print to stderr
+        if (library_)
+            ::dlclose(library_);
+    }
+    QuietAlsaWhileOpening(const QuietAlsaWhileOpening&) = delete;
+    QuietAlsaWhileOpening& operator=(const QuietAlsaWhileOpening&) = delete;
+
+private:
+    using Handler = void (*)(const char* file, int line, const char* function, int err,
+                             const char* fmt, ...);
+    using SetHandler = int (*)(Handler);
+    static void ignore(const char*, int, const char*, int, const char*, ...) {}
+
+    void* library_ = nullptr;
+    SetHandler setHandler_ = nullptr;
+};
 
 constexpr int channelCount = 32; // voices that can sound at once
 
@@ -102,6 +137,7 @@ private:
 } // namespace
 
 std::unique_ptr<AudioOutput> openMixerOutput() {
+    QuietAlsaWhileOpening quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::warning(std::string("Audio: no audio device (") + SDL_GetError() +
                      "); sounds are only recorded.");

@@ -6,7 +6,10 @@
 #include "engine/input/InputSystem.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -46,6 +49,23 @@ KeyCode keyOf(const Json& j) {
     return *k;
 }
 
+// A JSON integer within [least, most]. Compared before narrowing: get<int>() of
+// 4294967296 is 0.
+std::optional<int> wholeIn(const Json& j, int least, int most) {
+    if (j.is_number_unsigned()) {
+        auto v = j.get<std::uint64_t>();
+        if (v > std::uint64_t(most) || (least > 0 && v < std::uint64_t(least)))
+            return std::nullopt;
+        return int(v);
+    }
+    if (!j.is_number_integer())
+        return std::nullopt;
+    auto v = j.get<std::int64_t>();
+    if (v < least || v > most)
+        return std::nullopt;
+    return int(v);
+}
+
 struct Pointer {
     bool touch = false;
     int finger = 0;
@@ -62,15 +82,16 @@ Pointer pointerOf(const Json& a) {
             throw BadAction{"\"pointer\" is \"mouse\" or \"touch\""};
     }
     if (a.contains("finger")) {
-        if (!a["finger"].is_number_integer())
-            throw BadAction{"\"finger\" must be an integer"};
-        p.finger = a["finger"].get<int>();
+        auto finger = wholeIn(a["finger"], 0, std::numeric_limits<int>::max());
+        if (!finger)
+            throw BadAction{"\"finger\" must be a whole number from 0"};
+        p.finger = *finger;
     }
     if (a.contains("button")) {
-        if (!a["button"].is_number_integer() || a["button"].get<int>() < 0 ||
-            a["button"].get<int>() > 2)
+        auto button = wholeIn(a["button"], 0, 2);
+        if (!button)
             throw BadAction{"\"button\" is 0 (left), 1 (right) or 2 (middle)"};
-        p.button = a["button"].get<int>();
+        p.button = *button;
     }
     return p;
 }
@@ -379,7 +400,7 @@ InputScript InputScript::fromText(std::string_view text, std::string_view source
     Json doc;
     try {
         doc = Json::parse(text);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) { // 1e999 is out_of_range, not a parse_error
         InputScript script;
         script.source_ = std::string(source);
         std::string e = std::string("/: ") + error.what();

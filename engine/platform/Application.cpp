@@ -46,8 +46,15 @@ void Application::openURL(std::string_view url) {
     std::string link(url);
     char opener[] = "xdg-open";
     std::vector<char*> argv{opener, link.data(), nullptr};
+    // The opener gets the standard three descriptors only: files the game has open (the
+    // trace, the preference file) are not its business, whatever flags they were opened with.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0)
+    const int failed = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
         Log::warning("Could not start xdg-open to open " + link);
 }
 

@@ -255,8 +255,10 @@ void RenderSystem::takeScreenshot() {
     glm::ivec2 size = window_->drawableSize();
     if (auto err = writePng(screenshot_, size.x, size.y, readFramebuffer(size)); !err.empty())
         Log::error("Screenshot: " + err);
-    else
+    else {
+        screenshotWritten_ = true;
         Log::info("Screenshot written to " + screenshot_.string());
+    }
     Application::quit();
 }
 

@@ -39,6 +39,10 @@ public:
     void draw() override;
     void sceneLoaded(Scene& scene) override;
 
+    // Whether the screenshot asked for was due and tried, and whether its file was written.
+    [[nodiscard]] bool screenshotTried() const { return screenshotDone_; }
+    [[nodiscard]] bool screenshotWritten() const { return screenshotWritten_; }
+
     // The running engine's render system, or nullptr.
     [[nodiscard]] static RenderSystem* current();
 
@@ -95,6 +99,7 @@ private:
     std::filesystem::path screenshot_;
     double screenshotAt_ = 0;
     bool screenshotDone_ = false;
+    bool screenshotWritten_ = false;
     struct Entry {
         int id;
         int order;

@@ -4,8 +4,13 @@
 
 #include <stb_image_write.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace engine {
 
@@ -16,14 +21,45 @@ std::string writePng(const std::filesystem::path& file, int width, int height,
     std::error_code ec;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
-    // Written next to the target and renamed, so a reader never sees half a file.
-    std::filesystem::path tmp = file;
-    tmp += ".part";
-    if (!stbi_write_png(tmp.string().c_str(), width, height, 4, rgba.data(), width * 4))
+    // Written next to the target and renamed, so a reader never sees half a file. The
+    // temporary name is fresh and created exclusively: a link planted under a fixed name
+    // would be followed, and the descriptor is not handed to programs started later.
+    std::string tmp = file.string() + ".XXXXXX.part";
+    const int fd = ::mkostemps(tmp.data(), 5, O_CLOEXEC);
+    if (fd < 0)
+        return "cannot write " + file.string() + ": " + std::strerror(errno);
+    ::fchmod(fd, 0644); // a picture to share, not the 0600 of a temporary file
+    struct Sink {
+        int fd;
+        bool ok = true;
+    } sink{fd};
+    auto put = [](void* context, void* data, int size) {
+        auto& out = *static_cast<Sink*>(context);
+        const char* bytes = static_cast<const char*>(data);
+        while (out.ok && size > 0) {
+            const ssize_t n = ::write(out.fd, bytes, std::size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                out.ok = false;
+            else {
+                bytes += n;
+                size -= int(n);
+            }
+        }
+    };
+    const bool encoded =
+        stbi_write_png_to_func(put, &sink, width, height, 4, rgba.data(), width * 4) != 0;
+    const bool closed = ::close(fd) == 0;
+    if (!encoded || !sink.ok || !closed) {
+        ::unlink(tmp.c_str());
         return "cannot write " + file.string();
+    }
     std::filesystem::rename(tmp, file, ec);
-    if (ec)
+    if (ec) {
+        ::unlink(tmp.c_str());
         return "cannot write " + file.string() + ": " + ec.message();
+    }
     return {};
 }
 

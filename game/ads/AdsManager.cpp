@@ -309,13 +309,12 @@ void AdsManager::onRewardedVideoEvent(AdEvent event, const std::string& error) {
 
 void AdsManager::registerRewards() {
     // The free-cash offer shows the amount it asked for; this is where it is paid.
-    Rewards::setGrant(rewardTypes::cash,
-                      [] { data::Constants::setCash(data::Constants::Cash() + reward); });
+    Rewards::setGrant(rewardTypes::cash, [] { data::Constants::addCash(reward); });
     // Coins read directly (absent is 0, not the accessor's 100); cash through its accessor
     // (absent is 100).
     Rewards::setGrant(rewardTypes::cashandgold, [] {
-        PlayerPrefs::setInt(data::keys::Coins, PlayerPrefs::getInt(data::keys::Coins, 0) + 50);
-        data::Constants::setCash(data::Constants::Cash() + 300);
+        data::Constants::addCoins(50);
+        data::Constants::addCash(300);
     });
     // "gold" and "continue" are reward types without an effect: no row.
 }
@@ -328,7 +327,7 @@ void AdsManager::dispatchReward(const std::optional<std::string>& type) {
     // is told to show it.
     if (t == rewardTypes::unlockSkin) {
         const std::string counter = PlayerPrefs::getString(data::keys::unlockKey);
-        PlayerPrefs::setInt(counter, PlayerPrefs::getInt(counter) + 1);
+        PlayerPrefs::setInt(counter, data::saturatingAdd(PlayerPrefs::getInt(counter), 1));
     }
     // The targets are called without testing their instances: each type is requested only
     // while its target's scene is loaded. A dead instance throws, and the service logs it.

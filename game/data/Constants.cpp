@@ -5,8 +5,6 @@
 #include "engine/prefs/PlayerPrefs.hpp"
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 #include <string>
 
 namespace game::data {
@@ -32,12 +30,20 @@ void Constants::setCash(int value) {
     PlayerPrefs::setInt(keys::Cash, std::max(value, 0));
 }
 
+void Constants::addCash(int amount) {
+    setCash(saturatingAdd(Cash(), amount));
+}
+
 int Constants::Coins() {
     return PlayerPrefs::getInt(keys::Coins, defaultCoins);
 }
 
 void Constants::setCoins(int value) {
     PlayerPrefs::setInt(keys::Coins, std::max(value, 0));
+}
+
+void Constants::addCoins(int amount) {
+    setCoins(saturatingAdd(PlayerPrefs::getInt(keys::Coins, 0), amount));
 }
 
 bool Constants::IsSound() {
@@ -54,10 +60,8 @@ int Constants::playerXP() {
 
 void Constants::setPlayerXP(int amount) {
     // The store holds 32 bits: a sum beyond them stays at the limit instead of wrapping.
-    std::int64_t sum = std::int64_t{PlayerPrefs::getInt(keys::playerXP, 0)} + amount;
-    sum = std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
-                                   std::numeric_limits<int>::max());
-    PlayerPrefs::setInt(keys::playerXP, static_cast<int>(sum));
+    PlayerPrefs::setInt(keys::playerXP,
+                        saturatingAdd(PlayerPrefs::getInt(keys::playerXP, 0), amount));
 }
 
 int Constants::playerLevel() {

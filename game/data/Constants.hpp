@@ -6,9 +6,19 @@
 #include "game/data/Scenes.hpp"
 
 #include <array>
+#include <limits>
 #include <string_view>
 
 namespace game::data {
+
+// a + b held to the range of int: every payout adds through this, so a balance at the top
+// stays there instead of wrapping negative.
+[[nodiscard]] constexpr int saturatingAdd(int a, int b) noexcept {
+    constexpr long long most = std::numeric_limits<int>::max();
+    constexpr long long least = std::numeric_limits<int>::min();
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(sum > most ? most : sum < least ? least : sum);
+}
 
 class Constants {
 public:
@@ -32,10 +42,16 @@ public:
     [[nodiscard]] static int Cash();
     // Stores the cash balance; 0 or below is stored as 0.
     static void setCash(int value);
+    // Pays `amount` into the cash balance (Cash(), so defaultCcash when absent); never
+    // wraps, never below 0.
+    static void addCash(int amount);
     // The coin balance ("Coins"), defaultCoins when absent.
     [[nodiscard]] static int Coins();
     // Stores the coin balance; 0 or below is stored as 0.
     static void setCoins(int value);
+    // Pays `amount` into "Coins" read as 0 when absent (the reward payouts' reading, not
+    // the accessor's default); never wraps, never below 0.
+    static void addCoins(int amount);
     // Whether "Sound" (isSound when absent) is not 0.
     [[nodiscard]] static bool IsSound();
     // Stores 1 or 0 under "Sound".

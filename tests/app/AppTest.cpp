@@ -26,11 +26,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs fusetag with `args` (headless, own prefs folder); returns the exit code.
+    // Runs fusetag with `args` (headless, own prefs folder unless `args` names one);
+    // returns the exit code.
     int run(const std::string& args) {
-        std::string cmd = std::string(FUSETAG_BINARY_DIR) + "/app/fusetag --headless --prefs-dir " +
-                          (dir / "prefs").string() + " " + args + " > " +
-                          (dir / "out.txt").string() + " 2>&1";
+        std::string prefs = args.find("--prefs-dir") == std::string::npos
+                                ? " --prefs-dir " + (dir / "prefs").string()
+                                : std::string();
+        std::string cmd = std::string(FUSETAG_BINARY_DIR) + "/app/fusetag --headless" + prefs +
+                          " " + args + " > " + (dir / "out.txt").string() + " 2>&1";
         int rc = std::system(cmd.c_str());
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
@@ -121,6 +124,70 @@ TEST_F(AppTest, AutoplayLooksAtTheCharactersBeforeItPlays) {
     EXPECT_EQ(prefs["unlockKey"], "skinAds1");
     EXPECT_EQ(prefs["skinAds1"], 1);
     EXPECT_EQ(prefs["skinNum"], 1);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// Each mistake stops the game with exit code 2 and says so once, before or instead of
+// a run that would go on forever, do nothing, or quietly differ from what was asked.
+TEST_F(AppTest, UsageErrorsExitTwoWithOneMessage) {
+    std::ofstream(dir / "typo.json") << R"([{"at": 0, "key": "Spce"}])";
+    std::ofstream(dir / "cut.json") << R"([{"at": 0)";
+    std::ofstream(dir / "wide.json")
+        << R"([{"at": 0, "mouse": "click", "position": [1, 1], "button": 4294967296}])";
+    std::ofstream(dir / "file") << "";
+    const std::string d = dir.string() + "/";
+    struct Case {
+        std::string args, message;
+    };
+    const Case cases[] = {
+        {"--seconds nan", "--seconds: expects"},
+        {"--seconds inf", "--seconds: expects"},
+        {"--seconds 1e309", "--seconds: expects"},
+        {"--seconds -5", "--seconds: expects"},
+        {"--seconds 0", "--seconds: expects"},
+        {"--frames 0", "--frames: expects"},
+        {"--frames -1", "--frames: expects"},
+        {"--frames 1.5", "--frames: expects"},
+        {"--seed -1", "--seed: expects"},
+        {"--seed 18446744073709551616", "--seed: expects"},
+        {"--screenshot " + d + "s.png --at nan", "--at: expects"},
+        {"--screenshot " + d + "s.png --at 5 --seconds 2", "past the end of the run"},
+        {"--screenshot " + d + "s.png --at 1 --frames 30", "past the end of the run"},
+        {"--pref tutorial", "--pref: expects KEY=VALUE"},
+        {"--pref-text =1", "--pref-text: expects KEY=VALUE"},
+        {"--set 'a:b.c=1e999'", "is not JSON"},
+        {"--set 'Main Camera:Camerax.fieldOfView=1'", "no component type \"Camerax\""},
+        {"--set 'Main Camera:Camera.fov=1'", "Camera has no field \"fov\""},
+        {"--scene start --frames 3 --set 'Nowhere:Camera.fieldOfView=30'",
+         "no scene of this run has the object"},
+        {"--scene start --frames 3 --set 'Main Camera:Camera.fieldOfView=\"wide\"'",
+         "fieldOfView: expected a number"},
+        {"--input " + d + "missing.json", "missing.json"},
+        {"--input " + d + "typo.json", "Spce"},
+        {"--input " + d + "cut.json", "cut.json"},
+        {"--input " + d + "wide.json", "\"button\" is 0"},
+        {"--prefs-dir " + d + "file", "--prefs-dir: cannot create"},
+        {"--prefs-dir " + d + "file/sub", "--prefs-dir: cannot create"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.args), 2) << c.args << "\n" << output();
+        EXPECT_EQ(occurrences(output(), c.message), 1u) << c.args << "\n" << output();
+        EXPECT_FALSE(fs::exists(dir / "s.png")) << c.args;
+    }
+}
+
+TEST_F(AppTest, OverridesThatApplyAndInRangeValuesRunCleanly) {
+    EXPECT_EQ(run("--scene start --frames 3 --seed 18446744073709551615 --set "
+                  "'Main Camera:Camera.fieldOfView=30'"),
+              0)
+        << output();
+    EXPECT_EQ(run("--scene start --seconds 0.05 --pref a=1"), 0) << output();
 }
 
 } // namespace

@@ -125,6 +125,28 @@ TEST_F(ScriptTest, BadActionsAreLoggedWithTheirPathAndSkipped) {
     EXPECT_TRUE(Input::getKeyDown(KeyCode::Return));
 }
 
+TEST_F(ScriptTest, ButtonAndFingerOutsideTheirRangeAreRefusedNotNarrowed) {
+    // 4294967296 and 4294967298 are 0 and 2 once cut to 32 bits.
+    auto script = InputScript::fromText(R"([
+        {"at": 0, "mouse": "click", "position": [1, 1], "button": 4294967296},
+        {"at": 0, "mouse": "click", "position": [1, 1], "button": 4294967298},
+        {"at": 0, "mouse": "click", "position": [1, 1], "button": -1},
+        {"at": 0, "mouse": "click", "position": [1, 1], "button": 18446744073709551615},
+        {"at": 0, "touch": "down", "position": [1, 1], "finger": 4294967296},
+        {"at": 0, "touch": "down", "position": [1, 1], "finger": -1},
+        {"at": 0, "mouse": "click", "position": [1, 1], "button": 2}])",
+                                        "wide.json");
+    EXPECT_EQ(script.actionCount(), 1u);
+    EXPECT_EQ(script.errors().size(), 6u);
+}
+
+TEST_F(ScriptTest, NumbersBeyondDoubleRangeAreAnErrorNotAnAbort) {
+    auto script = InputScript::fromText(R"([{"at": 1e999, "key": "A"}])", "huge.json");
+    EXPECT_EQ(script.actionCount(), 0u);
+    EXPECT_EQ(script.errors().size(), 1u);
+    EXPECT_TRUE(h.logged(LogLevel::Error, "huge.json"));
+}
+
 TEST_F(ScriptTest, TextThatIsNotJsonIsLoggedAndGivesNoActions) {
     auto script = InputScript::fromText(R"([{"at": 0, "key": "A"})", "cut.json");
     EXPECT_EQ(script.actionCount(), 0u);

@@ -2,6 +2,7 @@
 // written as a PNG that shows the sky, the lit shapes where the camera sees them and the
 // interface on top. Drawing runs in a child process (the window needs its own display,
 // and the GL driver's allocations are not ours to check for leaks).
+#include "engine/render/Screenshot.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/modules/Modules.hpp"
 
@@ -14,6 +15,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -225,6 +228,31 @@ TEST(ScreenshotTest, AHeadlessRunDrawsTheScreenshotFrameOffscreen) {
     ASSERT_EQ(rc, 0) << "the drawing process failed";
     checkPicture(file);
     std::filesystem::remove(file);
+}
+
+TEST(ScreenshotTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("fusetag_link_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    fs::create_symlink(victim, dir / "shot.png.part");
+
+    const std::vector<std::uint8_t> rgba(4 * 4 * 4, 200);
+    ASSERT_EQ(writePng(dir / "shot.png", 4, 4, rgba), "");
+    std::ifstream in(victim);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "keep me");
+    Pixels px = load((dir / "shot.png").string());
+    EXPECT_EQ(px.w, 4);
+    EXPECT_EQ(px.at(0, 0), glm::ivec3(200));
+    int left = 0; // only the planted link and the victim besides the picture
+    for (const auto& entry : fs::directory_iterator(dir))
+        left += entry.path().filename() != "shot.png";
+    EXPECT_EQ(left, 2);
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 using engine::AdEvent;
@@ -92,6 +94,18 @@ TEST_F(AdsFacade, NonPausingRequestShowsLevelsPlacementAndKeepsTimeRunning) {
     // Nothing was stopped, yet a finished video starts the music again.
     EXPECT_EQ(adstest::soundCount(h, kMusic, "play"), 2);
     EXPECT_EQ(Constants::Cash(), 170) << "the free-cash amount is paid on a finished video";
+}
+
+TEST_F(AdsFacade, RewardsAtTheTopOfTheRangeKeepTheBalances) {
+    PlayerPrefs::setInt("Cash", INT_MAX - 100);
+    PlayerPrefs::setInt("Coins", INT_MAX - 10);
+    ads().ShowRewardedAdd("cashandgold", 0);
+    watchToTheEnd();
+    EXPECT_EQ(Constants::Cash(), INT_MAX);
+    EXPECT_EQ(PlayerPrefs::getInt("Coins"), INT_MAX);
+    EXPECT_TRUE(ads().ShowRewardedAd("cash", INT_MAX));
+    watchToTheEnd();
+    EXPECT_EQ(Constants::Cash(), INT_MAX);
 }
 
 TEST_F(AdsFacade, NoVideoReadyWritesTheLineKeepsEverythingRunningAndStillReplacesTheReward) {

@@ -63,6 +63,41 @@ TEST(Constants, BalanceSettersNeverStoreBelowZero) {
     }
 }
 
+TEST(Constants, SaturatingAddStopsAtTheLimitsOfInt) {
+    struct Case {
+        int a, b, sum;
+    };
+    const Case cases[] = {{1, 2, 3},
+                          {INT_MAX - 1, 1, INT_MAX},
+                          {INT_MAX, 300, INT_MAX},
+                          {INT_MAX, INT_MAX, INT_MAX},
+                          {INT_MAX, -1, INT_MAX - 1},
+                          {INT_MIN, -1, INT_MIN},
+                          {INT_MIN, INT_MAX, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(game::data::saturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+}
+
+TEST(Constants, PayoutsAtTheTopOfTheRangeKeepTheBalance) {
+    engine::testing::Harness harness;
+    PlayerPrefs::setInt("Cash", INT_MAX - 10);
+    PlayerPrefs::setInt("Coins", INT_MAX);
+    Constants::addCash(300);
+    Constants::addCoins(50);
+    EXPECT_EQ(Constants::Cash(), INT_MAX);
+    EXPECT_EQ(Constants::Coins(), INT_MAX);
+    Constants::addCash(-5);
+    EXPECT_EQ(Constants::Cash(), INT_MAX - 5);
+}
+
+TEST(Constants, PayoutsStartCashFromItsDefaultAndCoinsFromZero) {
+    engine::testing::Harness harness;
+    Constants::addCash(7);
+    Constants::addCoins(7);
+    EXPECT_EQ(Constants::Cash(), 107);
+    EXPECT_EQ(Constants::Coins(), 7);
+}
+
 TEST(Constants, BalancesAreKeptApart) {
     engine::testing::Harness harness;
     Constants::setCash(7);
