@@ -3,6 +3,7 @@
 #include "game/ads/Registration.hpp"
 #include "game/frontend/Registration.hpp"
 #include "game/match/Registration.hpp"
+#include "game/ui/Registration.hpp"
 
 namespace game {
 
@@ -11,6 +12,7 @@ void registerTypes() {
     ads::registerComponents();
     frontend::registerComponents();
     match::registerComponents();
+    ui::registerComponents();
 }
 
 } // namespace game

@@ -25,6 +25,8 @@ void MenuManager::awake() {
 }
 
 void MenuManager::start() {
+    // The scene gives the icon one look; the stored switch decides it from the first frame.
+    SoundCheck();
     if (PlayerPrefs::getInt(data::keys::tutorial) == 0) {
         if (clothBtn)
             clothBtn->setActive(false);
