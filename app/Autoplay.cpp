@@ -34,7 +34,10 @@ const std::vector<std::string> pressOrder = {
     "btnNoClick",    // "later" on the rate-us popup
     "rewardAd",      // a reward offer
     "home",          // a result panel: back to the menu, which ends the session
-    "onClickPlay",   // the menu's play button
+    // The menu's chest when it shows open; the free-cash offer once a session: its
+    // question's watch button, then its popup's close button once read.
+    "GetReward", "btnViewAdd", "btnClosePopup", "OnClickbtnFreeCash",
+    "onClickPlay", // the menu's play button
 };
 
 // Plays a session through the same input a person uses: clicks go through the input
@@ -74,6 +77,8 @@ public:
         for (const auto& op : pressOrder) {
             if (op == "onClickPlay" && quitAt_)
                 continue; // one session: back at the menu, the bot is done
+            if (op == "OnClickbtnFreeCash" && freeCashTaken_)
+                continue;
             if (Button* b = findButton(op)) {
                 // Read what came up before pressing it.
                 if (b->instanceId() != candidate_) {
@@ -89,6 +94,8 @@ public:
                     release_ = *point;
                     if (op == "home")
                         quitAt_ = now + 3.0;
+                    if (op == "btnViewAdd")
+                        freeCashTaken_ = true;
                     return;
                 }
             }
@@ -169,6 +176,7 @@ private:
     double candidateSince_ = 0;
     std::optional<glm::vec2> release_;
     std::optional<double> quitAt_;
+    bool freeCashTaken_ = false;
     double cooldownUntil_ = 0;
     std::string scene_;
     double sceneSince_ = 0;
