@@ -36,7 +36,10 @@ const std::vector<std::string> pressOrder = {
     "rewardAd",      // a reward offer
     "finished",      // the tutorial's message, once the bomb is passed
     "home",          // a result panel: back to the menu, which ends the session
-    "onClickPlay",   // the menu's play button
+    // The menu's chest when it shows open; the free-cash offer once a session: its
+    // question's watch button, then its popup's close button once read.
+    "GetReward", "btnViewAdd", "btnClosePopup", "OnClickbtnFreeCash",
+    "onClickPlay", // the menu's play button
 };
 
 // Plays a session through the same input a person uses: clicks go through the input
@@ -76,6 +79,8 @@ public:
         for (const auto& op : pressOrder) {
             if (op == "onClickPlay" && quitAt_)
                 continue; // one session: back at the menu, the bot is done
+            if (op == "OnClickbtnFreeCash" && freeCashTaken_)
+                continue;
             if (op == "onClickPlay" && visitSelection(now, *input))
                 return; // first a look at the characters
             if (Button* b = op == "finished" ? tutorialFinishButton() : findButton(op)) {
@@ -93,6 +98,8 @@ public:
                     release_ = *point;
                     if (op == "home")
                         quitAt_ = now + 3.0;
+                    if (op == "btnViewAdd")
+                        freeCashTaken_ = true;
                     return;
                 }
             }
@@ -347,6 +354,7 @@ private:
     double candidateSince_ = 0;
     std::optional<glm::vec2> release_;
     std::optional<double> quitAt_;
+    bool freeCashTaken_ = false;
     double cooldownUntil_ = 0;
     std::string scene_;
     double sceneSince_ = 0;

@@ -4,6 +4,7 @@
 #include "game/frontend/Registration.hpp"
 #include "game/match/Registration.hpp"
 #include "game/run/Registration.hpp"
+#include "game/ui/Registration.hpp"
 
 namespace game {
 
@@ -13,6 +14,7 @@ void registerTypes() {
     frontend::registerComponents();
     match::registerComponents();
     run::registerComponents();
+    ui::registerComponents();
 }
 
 } // namespace game

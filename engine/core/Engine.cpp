@@ -279,8 +279,10 @@ void Engine::unloadActive() {
             c->runnable_ = false;
         }
     }
+    // A routine stopped earlier may outlive its owner until the next routine step (a scene
+    // load, then the shutdown of a quit, in one frame): its owner is not read.
     for (auto& r : routines_)
-        if (r.owner->destroyed_)
+        if (!r.stopped && r.owner->destroyed_)
             endRoutine(r);
     compactLists();
     active_->objects_.clear();

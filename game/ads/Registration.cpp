@@ -1,6 +1,8 @@
 #include "game/ads/Registration.hpp"
 
 #include "game/ads/AdsManager.hpp"
+#include "game/ads/ChestByTime.hpp"
+#include "game/ads/FreeCash.hpp"
 
 #include "engine/core/ClassState.hpp"
 #include "engine/core/Reflection.hpp"
@@ -28,6 +30,33 @@ void registerComponents() {
         .op("LoadNextScene", &AdsManager::LoadNextScene)
         .op("privacyPolicy", &AdsManager::privacyPolicy)
         .op("LogEvent", &AdsManager::LogEvent);
+
+    engine::Registry::instance()
+        .add<ChestByTime>("ads.ChestByTime")
+        .field("rewardCash", &ChestByTime::rewardCash)
+        .field("timeInHours", &ChestByTime::timeInHours)
+        .field("lockedObject", &ChestByTime::lockedObject)
+        .field("unlockedObject", &ChestByTime::unlockedObject)
+        .field("cashDisplayerText", &ChestByTime::cashDisplayerText)
+        .field("hours", &ChestByTime::hours)
+        .field("min", &ChestByTime::min)
+        .field("sec", &ChestByTime::sec)
+        .field("chestInfo", &ChestByTime::chestInfo)
+        .field("recievedCash", &ChestByTime::recievedCash)
+        .field("clearPrefs", &ChestByTime::clearPrefs)
+        .op("GetReward", &ChestByTime::GetReward)
+        .op("CompairTime", &ChestByTime::CompairTime)
+        .op("Timer", &ChestByTime::Timer);
+
+    engine::Registry::instance()
+        .add<FreeCash>("ads.FreeCash")
+        .field("reward", &FreeCash::reward)
+        .field("popupGetReward", &FreeCash::popupGetReward)
+        .field("popupRewardNotAvailble", &FreeCash::popupRewardNotAvailble)
+        .field("popupViewAddsConfirmation", &FreeCash::popupViewAddsConfirmation)
+        .field("cash", &FreeCash::cash)
+        .op("btnViewAdd", &FreeCash::btnViewAdd)
+        .op("btnClosePopup", &FreeCash::btnClosePopup);
 
     AdsManager::registerRewards();
 

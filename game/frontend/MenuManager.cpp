@@ -25,6 +25,10 @@ void MenuManager::awake() {
 }
 
 void MenuManager::start() {
+    // The scene gives the icon one look; the stored switch decides it from the first frame.
+    // A menu without the icon is reported when the switch is pressed.
+    if (Sfx)
+        SoundCheck();
     if (PlayerPrefs::getInt(data::keys::tutorial) == 0) {
         if (clothBtn)
             clothBtn->setActive(false);

@@ -35,10 +35,11 @@ public:
     engine::Ref<engine::GameObject> clothBtn2;
 
     void awake() override;
-    // Menu start: hidden buttons, music, model, rate-us count, banner.
+    // Menu start: sound icon, hidden buttons, music, model, rate-us count, banner.
     void start() override;
 
-    // Sets the icon for the stored switch (0 on, 1 off; other values leave it).
+    // Sets the icon for the stored switch (0 on, 1 off; other values leave it). Also run
+    // at the menu's start.
     void SoundCheck();
     // The sound switch: toggles "sfx" between 0 and 1 with the music and the icon.
     void onclicksfx();

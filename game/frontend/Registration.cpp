@@ -5,12 +5,15 @@
 #include "game/frontend/CardDeckInterface.hpp"
 #include "game/frontend/CardDeckLayouts.hpp"
 #include "game/frontend/CardTooltip.hpp"
+#include "game/frontend/GenericPopup.hpp"
 #include "game/frontend/MainMenuButton.hpp"
 #include "game/frontend/MenuManager.hpp"
 #include "game/frontend/MoreGames.hpp"
+#include "game/frontend/PopupNotice.hpp"
 #include "game/frontend/PrivacyPolicy.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
 #include "game/frontend/Sample.hpp"
+#include "game/frontend/TyperWriter.hpp"
 #include "game/frontend/facebook.hpp"
 #include "game/frontend/popupExit.hpp"
 
@@ -130,6 +133,23 @@ void registerComponents() {
         .op("onclickSelect", &Sample::onclickSelect)
         .op("OnPrevClick", &Sample::OnPrevClick)
         .op("OnNextClick", &Sample::OnNextClick);
+    // ShowPopup takes four arguments, so it is called from code (or through PopupNotice).
+    registry.add<GenericPopup>("frontend.GenericPopup")
+        .field("startAudioSource", &GenericPopup::startAudioSource)
+        .field("popups", &GenericPopup::popups)
+        .op("BtnOkClick", &GenericPopup::BtnOkClick)
+        .op("OnPoppersDestroy", &GenericPopup::OnPoppersDestroy);
+
+    registry.add<PopupNotice>("frontend.PopupNotice")
+        .field("popupName", &PopupNotice::popupName)
+        .field("heading", &PopupNotice::heading)
+        .field("description", &PopupNotice::description)
+        .field("DisablePopup", &PopupNotice::DisablePopup)
+        .op("Show", &PopupNotice::Show);
+
+    registry.add<TyperWriter>("frontend.TyperWriter")
+        .field("textTimer", &TyperWriter::textTimer)
+        .op("PlayText", &TyperWriter::PlayText);
 
     static const bool resetRegistered = [] {
         engine::testing::registerReset([] {
@@ -137,6 +157,7 @@ void registerComponents() {
             RateUS_Popup::instance.reset();
             Sample::instance.reset();
             CardTooltip::instance.reset();
+            GenericPopup::instance.reset();
         });
         return true;
     }();

@@ -213,6 +213,17 @@ TEST_F(SceneLoadTest, KeptObjectsSurviveSceneLoads) {
     EXPECT_EQ(scenes[1]["name"], "match");
 }
 
+// A quit in the frame of a scene load ends the run before the next frame's routines step.
+TEST_F(SceneLoadTest, ARoutineStillWaitingWhenItsSceneGoesLeavesNothingForTheShutdown) {
+    ASSERT_EQ(h.loadSceneFile("start"), "");
+    auto& waiting = createGameObject("Waiting").addComponent<coretest::Clocked>();
+    waiting.startCoroutine(waiting.Routine());
+    SceneManager::loadScene("menu");
+    h.runFrames(1);
+    EXPECT_EQ(SceneManager::activeScene().name(), "menu");
+    // The fixture's harness shuts the engine down here, unloading the menu.
+}
+
 TEST_F(SceneLoadTest, AsyncLoadSpreadsOverTwoFramesAndOutlivesItsScene) {
     ASSERT_EQ(h.loadSceneFile("start"), "");
     auto op = SceneManager::loadSceneAsync("menu");

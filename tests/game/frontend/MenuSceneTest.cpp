@@ -100,11 +100,13 @@ TEST(MenuScene, SwitchedOffTheMenuStartsSilentAndThePressPlays) {
     engine::testing::Harness h(adstest::options());
     PlayerPrefs::setInt("sfx", 1);
     menutest::enterMenuDirectly(h);
+    EXPECT_EQ(icon(h), "sound_off") << "the icon follows the stored switch from the first frame";
     h.runSeconds(1);
     EXPECT_EQ(adstest::soundCount(h, kMusic, "play"), 0);
     press(h, kSound);
     EXPECT_EQ(adstest::soundCount(h, kMusic, "play"), 1);
     EXPECT_EQ(PlayerPrefs::getInt("sfx", -1), 0);
+    EXPECT_EQ(icon(h), "sound_on");
 }
 
 TEST(MenuScene, AnyOtherSoundValueIsLeftAlone) {

@@ -121,9 +121,11 @@ TEST(RateUs, DecliningStoresNothingAndANewLaunchCountsFromZero) {
         menutest::enterMenuDirectly(h);
         RateUS_Popup::instance->rateUScount = 3;
         ASSERT_TRUE(RateUS_Popup::instance->CheckRateUS());
+        // The menu's own start may store (the chest's first unlock instant); the press not.
+        const std::size_t stored = h.events("pref").size();
         press(h, "RateUsPopup/Popup/Panel/BtnNo");
         EXPECT_FALSE(shown(h, kPopup));
-        EXPECT_TRUE(h.events("pref").empty());
+        EXPECT_EQ(h.events("pref").size(), stored);
     }
     engine::testing::Harness h(adstest::options());
     menutest::enterMenuDirectly(h);

@@ -1,0 +1,37 @@
+// FreeCash: the menu's free-cash popup. Each opening asks whether to watch a rewarded video;
+// when the ad facade starts one (the non-pausing request, reward type "cash"), the reward
+// popup shows the amount at once, otherwise the popup says that no video is available. The
+// facade pays the amount when the video has been watched to the end.
+#pragma once
+
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/ui/Text.hpp"
+
+namespace game::ads {
+
+class FreeCash : public engine::Behaviour {
+public:
+    // Cash offered for one video.
+    int reward = 50;
+    // Shown once the video has started.
+    engine::Ref<engine::GameObject> popupGetReward;
+    // Shown when no video could be started.
+    engine::Ref<engine::GameObject> popupRewardNotAvailble;
+    // The opening question, with the watch button that calls btnViewAdd.
+    engine::Ref<engine::GameObject> popupViewAddsConfirmation;
+    // Shows `reward` inside the reward popup.
+    engine::Ref<engine::Text> cash;
+
+    // Every opening starts from the question.
+    void onEnable() override;
+
+    // Asks the ad facade for a "cash" video; the reward popup when one started, the
+    // no-video popup otherwise. The question hides either way.
+    void btnViewAdd();
+    // Hides the popup's own object.
+    void btnClosePopup();
+};
+
+} // namespace game::ads

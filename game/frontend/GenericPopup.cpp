@@ -1,0 +1,93 @@
+#include "game/frontend/GenericPopup.hpp"
+
+#include "game/data/Keys.hpp"
+
+#include "engine/audio/AudioFields.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/prefs/PlayerPrefs.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace game::frontend {
+
+engine::Ref<GenericPopup> GenericPopup::instance;
+
+void Popup::reflect(engine::RecordBuilder<Popup>& b) {
+    b.field("popupName", &Popup::popupName)
+        .field("panel", &Popup::panel)
+        .field("heading", &Popup::heading)
+        .field("description", &Popup::description)
+        .field("audio", &Popup::audio)
+        .field("btn_ok", &Popup::btn_ok)
+        .field("additionalObjs", &Popup::additionalObjs);
+}
+
+void GenericPopup::awake() {
+    instance = this;
+    engine::SceneManager::dontDestroyOnLoad(gameObject());
+    for (const Popup& popup : popups) {
+        if (popup.panel)
+            popup.panel->setActive(false);
+        if (popup.btn_ok) {
+            engine::Ref<engine::GameObject> panel = popup.panel;
+            popup.btn_ok->onClick.addListener([panel] {
+                if (panel)
+                    panel->setActive(false);
+            });
+        }
+    }
+}
+
+bool GenericPopup::ShowPopup(std::string name, std::string heading, std::string description,
+                             bool DisablePopup) {
+    auto found = std::find_if(popups.begin(), popups.end(),
+                              [&](const Popup& p) { return p.popupName == name; });
+    if (found == popups.end() || found->popupName == "null") {
+        engine::Log::error("popup " + name + " not available.", this);
+        return false;
+    }
+    Popup& popup = *found;
+    if (DisablePopup)
+        startCoroutine(hideAfter(popup.panel, autoCloseDelay));
+    if (popup.heading)
+        popup.heading->setText(std::move(heading));
+    if (popup.description)
+        popup.description->setText(std::move(description));
+    if (popup.panel)
+        popup.panel->setActive(true);
+    else
+        engine::Log::error("popup " + name + " has no panel to show.", this);
+    if (!popup.additionalObjs.empty() && popup.additionalObjs.front()) {
+        popup.additionalObjs.front()->setActive(true);
+        startCoroutine(destroyAfter(popup.additionalObjs.front(), decorationLife));
+    }
+    if (engine::PlayerPrefs::getInt(data::keys::Sound, 0) == 1 && startAudioSource)
+        startAudioSource->playOneShot(popup.audio);
+    return true;
+}
+
+void GenericPopup::BtnOkClick(engine::Ref<engine::GameObject> ObjectToDisable) {
+    if (ObjectToDisable)
+        ObjectToDisable->setActive(false);
+}
+
+void GenericPopup::OnPoppersDestroy(engine::Ref<engine::GameObject> poppers) {
+    if (poppers)
+        engine::destroy(*poppers);
+}
+
+engine::Coroutine GenericPopup::hideAfter(engine::Ref<engine::GameObject> panel, float seconds) {
+    co_await engine::waitForSeconds(seconds);
+    if (panel)
+        panel->setActive(false);
+}
+
+engine::Coroutine GenericPopup::destroyAfter(engine::Ref<engine::GameObject> decoration,
+                                             float seconds) {
+    co_await engine::waitForSeconds(seconds);
+    OnPoppersDestroy(std::move(decoration));
+}
+
+} // namespace game::frontend

@@ -1,0 +1,14 @@
+#include "game/ui/SimpleRotate.hpp"
+
+#include "engine/tween/Tween.hpp"
+
+namespace game::ui {
+
+void SimpleRotate::onEnable() {
+    Panel = &gameObject();
+    engine::Tween::rotateAround(Panel->transform(), {0, 1, 0}, angle, time)
+        .setEase(engine::Ease::Linear)
+        .setLoop(engine::LoopMode::Restart);
+}
+
+} // namespace game::ui

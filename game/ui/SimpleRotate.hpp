@@ -1,0 +1,26 @@
+// SimpleRotate: spins its object about the world's up axis each time it is shown, one turn
+// of `angle` degrees every `time` seconds, endlessly and evenly.
+#pragma once
+
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/tween/Easing.hpp"
+
+namespace game::ui {
+
+class SimpleRotate : public engine::Behaviour {
+public:
+    // The object that spins: this component's own, set when shown.
+    engine::Ref<engine::GameObject> Panel;
+    // Seconds of one turn.
+    float time = 2;
+    // Degrees of one turn.
+    float angle = 360;
+    // Kept for the scene; the spin always eases linearly.
+    engine::Ease easeType = engine::Ease::OutElastic;
+
+    void onEnable() override;
+};
+
+} // namespace game::ui
