@@ -4,9 +4,9 @@
 #include "engine/core/Log.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputSystem.hpp"
-#include "engine/platform/Application.hpp"
+#include "engine/services/Application.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 #include "engine/ui/Button.hpp"
 
 #if __has_include("game/match/Manager.hpp")

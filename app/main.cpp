@@ -3,11 +3,11 @@
 #include "FieldOverrides.hpp"
 #include "Options.hpp"
 
-#include "engine/assets/Assets.hpp"
+#include "engine/services/Assets.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/modules/Modules.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 #include "engine/render/Window.hpp"
 
 #if FUSETAG_HAS_GAME && __has_include("game/Register.hpp")

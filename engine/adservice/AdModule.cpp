@@ -6,7 +6,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/modules/Modules.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 #if FUSETAG_ADS_HAS_RENDER
 #include "engine/adservice/AdOverlayPainter.hpp"
 #include "engine/render/RenderSystem.hpp"

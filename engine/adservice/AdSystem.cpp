@@ -1,6 +1,6 @@
 #include "engine/adservice/AdSystem.hpp"
 
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 #if FUSETAG_ADS_HAS_INPUT
 #include "engine/input/Input.hpp"
 #endif

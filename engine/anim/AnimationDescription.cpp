@@ -1,6 +1,6 @@
 #include "engine/anim/AnimationDescription.hpp"
 
-#include "engine/assets/Assets.hpp"
+#include "engine/services/Assets.hpp"
 #include "engine/core/Math.hpp"
 
 #include <glm/gtc/constants.hpp>

@@ -1,6 +1,6 @@
 #include "engine/audio/AudioClip.hpp"
 
-#include "engine/assets/Assets.hpp"
+#include "engine/services/Assets.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"

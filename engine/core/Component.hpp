@@ -74,6 +74,9 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class EngineInternal;
+    friend class SceneLoader;
+    friend class Scheduler;
     friend class SceneBuilder;
 
     GameObject* owner_ = nullptr;

@@ -1,6 +1,6 @@
 #include "engine/input/InputScript.hpp"
 
-#include "engine/assets/Assets.hpp"
+#include "engine/services/Assets.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/InputSystem.hpp"

@@ -6,7 +6,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 #if FUSETAG_KIT_HAS_ANIM
 #include "engine/anim/Animator.hpp"
 #endif

@@ -5,14 +5,14 @@
 #include "engine/core/Scene.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/modules/Modules.hpp"
-#include "engine/platform/Application.hpp"
+#include "engine/services/Application.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/render/Gl.hpp"
 #include "engine/render/Painter.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/render/Screenshot.hpp"
 #include "engine/render/Window.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/input/InputSystem.hpp"
-#include "engine/platform/Application.hpp"
+#include "engine/services/Application.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/render/Gl.hpp"
 

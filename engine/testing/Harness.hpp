@@ -20,11 +20,11 @@ namespace engine::testing {
 
 struct HarnessOptions {
     std::uint64_t seed = 1;
-    std::filesystem::path assetsDir; // empty: the repository's assets/
+    std::filesystem::path assetsDir{}; // empty: the repository's assets/
     bool loadBuildList = true;
-    std::vector<std::string> installedPackages;
+    std::vector<std::string> installedPackages{};
     // Extra set-up before the first scene (install modules, scripted services).
-    std::function<void(Engine&)> configure;
+    std::function<void(Engine&)> configure{};
 };
 
 // Called for every new harness so modules can install their subsystems; the modules

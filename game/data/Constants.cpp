@@ -1,6 +1,6 @@
 #include "game/data/Constants.hpp"
 
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 
 #include <algorithm>
 #include <cstdint>

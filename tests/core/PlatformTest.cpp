@@ -1,9 +1,9 @@
 // Random, preferences through the engine, links, the device bridge and the wall clock.
 #include "engine/core/Engine.hpp"
 #include "engine/core/Random.hpp"
-#include "engine/platform/Application.hpp"
+#include "engine/services/Application.hpp"
 #include "engine/platform/DeviceBridge.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "TestComponents.hpp"
 
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 namespace coretest {
 

@@ -1,4 +1,4 @@
-#include "engine/platform/Application.hpp"
+#include "engine/services/Application.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"

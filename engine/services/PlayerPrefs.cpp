@@ -1,4 +1,4 @@
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"

@@ -1,0 +1,406 @@
+// Named operations and coroutines. Routines are resumed in start order whichever wait
+// they are on: each kind of wait has its own queue (a plain list for next-frame waits,
+// heaps on due time for timed waits, a list for waits tested every frame), and a pass
+// merges the entries whose wait is over by routine id.
+#include "engine/core/Scheduler.hpp"
+
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Reflection.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+constexpr double dueEpsilon = 1e-6;
+} // namespace
+
+namespace {
+struct LaterFirst {
+    template <class P> bool operator()(const P& a, const P& b) const {
+        double da = a->due(), db = b->due();
+        return da != db ? da > db : a->sequence > b->sequence;
+    }
+};
+struct TimedLater {
+    template <class T> bool operator()(const T& a, const T& b) const {
+        return a.due != b.due ? a.due > b.due : a.id > b.id;
+    }
+};
+
+void reportRoutineError(Component& owner, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        Engine::reportThrow(owner, "a coroutine", e.what());
+    } catch (...) {
+        Engine::reportThrow(owner, "a coroutine", "unknown exception");
+    }
+}
+} // namespace
+
+Scheduler::~Scheduler() {
+    for (auto& s : slots_)
+        if (s.h)
+            s.h.destroy();
+}
+
+// ---------------------------------------------------------------- named operations
+
+void Scheduler::pushInvoke(std::unique_ptr<Invoke> inv) {
+    invokes_.push_back(std::move(inv));
+    std::push_heap(invokes_.begin(), invokes_.end(), LaterFirst{});
+}
+
+void Scheduler::scheduleInvoke(Behaviour& owner, const OperationInfo& op, double delay, double rate,
+                               bool repeating, std::uint64_t sequence) {
+    auto inv = std::make_unique<Invoke>();
+    inv->owner = owner.handle();
+    inv->op = &op;
+    inv->start = time_.time;
+    inv->first = std::max(0.0, delay);
+    inv->rate = rate;
+    inv->repeating = repeating;
+    inv->sequence = sequence;
+    inv->sinceFrame = time_.frameCount;
+    pushInvoke(std::move(inv));
+}
+
+void Scheduler::cancelInvokes(const Behaviour& owner, std::string_view name) {
+    auto matches = [&](const Invoke& inv) {
+        return !inv.cancelled && inv.owner == owner.handle() &&
+               (name.empty() || inv.op->name == name);
+    };
+    for (auto& inv : invokes_)
+        if (matches(*inv)) {
+            inv->cancelled = true;
+            ++cancelledInHeap_;
+        }
+    for (auto& inv : dueNow_)
+        if (matches(*inv))
+            inv->cancelled = true;
+    // Long-delayed cancelled entries would otherwise linger until their due time.
+    if (cancelledInHeap_ > 64 && cancelledInHeap_ * 2 > invokes_.size()) {
+        std::erase_if(invokes_, [](const auto& inv) { return inv->cancelled; });
+        std::make_heap(invokes_.begin(), invokes_.end(), LaterFirst{});
+        cancelledInHeap_ = 0;
+    }
+}
+
+bool Scheduler::hasInvoke(const Behaviour& owner, std::string_view name) const {
+    auto matches = [&](const auto& inv) {
+        return !inv->cancelled && inv->owner == owner.handle() &&
+               (name.empty() || inv->op->name == name);
+    };
+    return std::any_of(invokes_.begin(), invokes_.end(), matches) ||
+           std::any_of(dueNow_.begin(), dueNow_.end(), matches);
+}
+
+void Scheduler::runDueInvokes() {
+    const double now = time_.time;
+    const std::uint64_t frame = time_.frameCount;
+    if (invokes_.empty() || invokes_.front()->due() > now + dueEpsilon)
+        return;
+    // Only what was pending when the step began, and only what began before this frame.
+    std::vector<std::unique_ptr<Invoke>> tooNew;
+    while (!invokes_.empty() && invokes_.front()->due() <= now + dueEpsilon) {
+        std::pop_heap(invokes_.begin(), invokes_.end(), LaterFirst{});
+        auto inv = std::move(invokes_.back());
+        invokes_.pop_back();
+        if (inv->cancelled) {
+            --cancelledInHeap_;
+            continue;
+        }
+        if (inv->sinceFrame >= frame)
+            tooNew.push_back(std::move(inv));
+        else
+            dueNow_.push_back(std::move(inv)); // popped in (due, sequence) order
+    }
+    for (auto& inv : tooNew)
+        pushInvoke(std::move(inv));
+
+    for (std::size_t i = 0; i < dueNow_.size(); ++i) {
+        Invoke& inv = *dueNow_[i];
+        if (inv.cancelled)
+            continue;
+        auto* owner = static_cast<Component*>(ObjectTable::find(inv.owner));
+        if (!owner || owner->destroyed_ || owner->gameObject().isDestroyed()) {
+            inv.cancelled = true;
+            continue;
+        }
+        // A one-shot is spent before it runs; a repetition counts its call first, so
+        // cancelInvoke() from inside the call ends it but keeps what the call schedules.
+        if (inv.repeating)
+            ++inv.calls;
+        else
+            inv.cancelled = true;
+        const OperationInfo* op = inv.op;
+        Engine::guarded(*owner, ("invoke '" + op->name + "'").c_str(),
+                        [&] { op->call(*owner, Value{}); });
+    }
+    for (auto& inv : dueNow_)
+        if (!inv->cancelled)
+            pushInvoke(std::move(inv));
+    dueNow_.clear();
+}
+
+// ---------------------------------------------------------------- coroutines
+
+std::uint32_t Scheduler::newSlot() {
+    if (!freeSlots_.empty()) {
+        std::uint32_t i = freeSlots_.back();
+        freeSlots_.pop_back();
+        return i;
+    }
+    slots_.emplace_back();
+    return std::uint32_t(slots_.size() - 1);
+}
+
+void Scheduler::freeSlot(std::uint32_t index) {
+    slots_[index] = Slot{};
+    freeSlots_.push_back(index);
+}
+
+CoroutineId Scheduler::addCoroutine(Behaviour& owner, Coroutine routine) {
+    if (!routine.valid())
+        return 0;
+    auto& promise = routine.promise();
+    if (promise.error) {
+        reportRoutineError(owner, promise.error);
+        return 0;
+    }
+    if (routine.done())
+        return 0;
+    if (!owner.gameObject().activeInHierarchy() || owner.destroyed_) {
+        Log::warning("Coroutine couldn't be started because '" + owner.gameObject().path() +
+                         "' is inactive.",
+                     &owner);
+        return 0;
+    }
+    std::uint32_t index = newSlot();
+    Slot& s = slots_[index];
+    s.h = routine.release();
+    s.owner = &owner;
+    s.id = ++nextId_;
+    s.sinceFrame = time_.frameCount;
+    ++owner.routineCount_;
+    enqueue(index);
+    return s.id;
+}
+
+void Scheduler::enqueue(std::uint32_t index) {
+    const Slot& s = slots_[index];
+    const auto& p = s.h.promise();
+    auto pushInOrder = [&](std::vector<std::uint32_t>& list, bool& sorted) {
+        // A routine started during a pass is queued before older ones that resume later.
+        if (!list.empty() && slots_[list.back()].id > s.id)
+            sorted = false;
+        list.push_back(index);
+    };
+    switch (p.waitKind) {
+    case WaitKind::None:
+    case WaitKind::NextFrame:
+        pushInOrder(frameQueue_, frameQueueSorted_);
+        break;
+    case WaitKind::Seconds:
+        seconds_.push_back({p.due, s.id, index});
+        std::push_heap(seconds_.begin(), seconds_.end(), TimedLater{});
+        break;
+    case WaitKind::SecondsRealtime:
+        realtime_.push_back({p.due, s.id, index});
+        std::push_heap(realtime_.begin(), realtime_.end(), TimedLater{});
+        break;
+    case WaitKind::Until:
+    case WaitKind::Operation:
+    case WaitKind::Routine:
+        pushInOrder(polled_, polledSorted_);
+        break;
+    }
+}
+
+void Scheduler::endRoutine(std::uint32_t index) {
+    Slot& s = slots_[index];
+    if (s.stopped)
+        return;
+    s.stopped = true;
+    --s.owner->routineCount_;
+    // Frees the frame now, while its owner still exists; a running routine's goes when
+    // it suspends. The slot is reclaimed when its queue entry comes up.
+    if (index != running_ && s.h) {
+        WaitKind kind = s.h.promise().waitKind;
+        if (kind == WaitKind::Seconds || kind == WaitKind::SecondsRealtime)
+            ++deadTimed_;
+        s.h.destroy();
+        s.h = {};
+    }
+}
+
+void Scheduler::stopCoroutine(const Component& owner, CoroutineId id) {
+    for (std::uint32_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].id == id && slots_[i].owner == &owner)
+            endRoutine(i);
+}
+
+void Scheduler::stopCoroutines(const Component& owner) {
+    if (owner.routineCount_ == 0)
+        return;
+    for (std::uint32_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].owner == &owner && !slots_[i].stopped)
+            endRoutine(i);
+}
+
+void Scheduler::stopCoroutinesOfDestroyed() {
+    for (std::uint32_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].owner && !slots_[i].stopped && slots_[i].owner->destroyed_)
+            endRoutine(i);
+}
+
+bool Scheduler::coroutineRunning(CoroutineId id) const {
+    if (id == 0)
+        return false;
+    for (const auto& s : slots_)
+        if (s.id == id)
+            return !s.stopped && s.h && !s.h.done();
+    return false;
+}
+
+bool Scheduler::polledOver(const Slot& s, const Coroutine::promise_type& p) {
+    const PolledWait* w = p.polled;
+    if (!w)
+        return true;
+    switch (w->kind) {
+    case WaitKind::Until: {
+        bool over = false;
+        Engine::guarded(*s.owner, "a coroutine wait",
+                        [&] { over = w->predicate && w->predicate(); });
+        return over;
+    }
+    case WaitKind::Operation:
+        return !w->operation || w->operation->isDone();
+    case WaitKind::Routine:
+        return !coroutineRunning(w->routine);
+    default:
+        return true;
+    }
+}
+
+void Scheduler::visit(std::uint32_t index, Queue from) {
+    const std::uint64_t frame = time_.frameCount;
+    Slot* s = &slots_[index];
+    if (!s->h) {
+        freeSlot(index); // stopped while it waited
+        return;
+    }
+    if (s->sinceFrame >= frame) {
+        enqueue(index); // nothing waits less than one frame
+        return;
+    }
+    Coroutine::Handle h = s->h;
+    running_ = index;
+    if (from == Queue::Polled) {
+        bool over = polledOver(*s, h.promise());
+        s = &slots_[index]; // a predicate may start routines
+        if (!over || s->stopped) {
+            running_ = noSlot;
+            if (s->stopped) {
+                h.destroy();
+                freeSlot(index);
+            } else {
+                enqueue(index);
+            }
+            return;
+        }
+    }
+    h.resume(); // may start routines: slots_ may move
+    running_ = noSlot;
+    s = &slots_[index];
+    if (s->stopped) {
+        h.destroy();
+        freeSlot(index);
+        return;
+    }
+    if (h.done()) {
+        std::exception_ptr error = std::exchange(h.promise().error, nullptr);
+        Component& owner = *s->owner;
+        endRoutine(index);
+        freeSlot(index);
+        if (error)
+            reportRoutineError(owner, error);
+        return;
+    }
+    s->sinceFrame = frame;
+    enqueue(index);
+}
+
+void Scheduler::resumeCoroutines() {
+    const auto byId = [this](std::uint32_t a, std::uint32_t b) {
+        return slots_[a].id < slots_[b].id;
+    };
+    // Only what was pending when the step began: the queues start over for what the pass
+    // itself queues.
+    frameNow_.clear();
+    std::swap(frameNow_, frameQueue_);
+    if (!frameQueueSorted_)
+        std::sort(frameNow_.begin(), frameNow_.end(), byId);
+    frameQueueSorted_ = true;
+    polledNow_.clear();
+    std::swap(polledNow_, polled_);
+    if (!polledSorted_)
+        std::sort(polledNow_.begin(), polledNow_.end(), byId);
+    polledSorted_ = true;
+    timedNow_.clear();
+    // Stopped routines with long waits would otherwise hold their slots until due.
+    if (deadTimed_ > 64 && deadTimed_ * 2 > seconds_.size() + realtime_.size()) {
+        for (auto* heap : {&seconds_, &realtime_}) {
+            std::erase_if(*heap, [this](const Timed& t) {
+                if (slots_[t.slot].h)
+                    return false;
+                freeSlot(t.slot);
+                return true;
+            });
+            std::make_heap(heap->begin(), heap->end(), TimedLater{});
+        }
+        deadTimed_ = 0;
+    }
+    auto takeDue = [this](std::vector<Timed>& heap, double now) {
+        while (!heap.empty() && heap.front().due <= now + dueEpsilon) {
+            std::pop_heap(heap.begin(), heap.end(), TimedLater{});
+            timedNow_.push_back(heap.back());
+            heap.pop_back();
+        }
+    };
+    takeDue(seconds_, time_.time);
+    takeDue(realtime_, time_.realtime);
+    if (!timedNow_.empty())
+        std::sort(timedNow_.begin(), timedNow_.end(),
+                  [](const Timed& a, const Timed& b) { return a.id < b.id; });
+
+    if (polledNow_.empty() && timedNow_.empty()) {
+        for (std::uint32_t index : frameNow_)
+            visit(index, Queue::Frame);
+        return;
+    }
+    // Merge the three lists by routine id. Ids of the snapshot do not change during the
+    // pass: a slot is reclaimed only when its own entry is visited.
+    std::size_t a = 0, b = 0, c = 0;
+    constexpr CoroutineId none = ~CoroutineId(0);
+    auto idOf = [this](std::uint32_t i) { return slots_[i].id; };
+    for (;;) {
+        CoroutineId ia = a < frameNow_.size() ? idOf(frameNow_[a]) : none;
+        CoroutineId ib = b < polledNow_.size() ? idOf(polledNow_[b]) : none;
+        CoroutineId ic = c < timedNow_.size() ? timedNow_[c].id : none;
+        if (ia == none && ib == none && ic == none)
+            break;
+        if (ia <= ib && ia <= ic)
+            visit(frameNow_[a++], Queue::Frame);
+        else if (ib <= ic)
+            visit(polledNow_[b++], Queue::Polled);
+        else
+            visit(timedNow_[c++].slot, Queue::Seconds);
+    }
+}
+
+} // namespace engine

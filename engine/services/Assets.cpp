@@ -1,0 +1,11 @@
+#include "engine/services/Assets.hpp"
+
+#include "engine/core/Engine.hpp"
+
+namespace engine {
+
+std::filesystem::path assetPath(std::string_view folder, std::string_view name) {
+    return assetFile(Engine::current().assetsDir(), folder, name);
+}
+
+} // namespace engine
