@@ -8,6 +8,8 @@
 
 namespace engine {
 
+static_assert(sizeof(Component) <= 40, "keep Component small: see the field comment");
+
 Component::~Component() = default;
 
 Transform& Component::transform() const {

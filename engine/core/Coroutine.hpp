@@ -102,10 +102,13 @@ template <WaitKind K> struct TimedAwaiter {
 class [[nodiscard]] Coroutine {
 public:
     struct promise_type {
-        // Read by the engine after every resume: kept small and together.
+        // Read by the engine after every resume: kept small, so that a frame of a simple
+        // routine fits one cache line.
         WaitKind waitKind = WaitKind::None;
-        double due = 0;                     // Seconds: game time; SecondsRealtime: real time
-        const PolledWait* polled = nullptr; // Until, Operation, Routine
+        union {
+            double due = 0;           // Seconds: game time; SecondsRealtime: real time
+            const PolledWait* polled; // Until, Operation, Routine
+        };
         std::exception_ptr error;
 
         static void* operator new(std::size_t bytes) { return pool::allocate(bytes); }

@@ -186,7 +186,7 @@ CoroutineId Scheduler::addCoroutine(Behaviour& owner, Coroutine routine) {
     s.owner = &owner;
     s.id = ++nextId_;
     s.sinceFrame = time_.frameCount;
-    ++owner.routineCount_;
+    owner.routineStarted();
     enqueue(index);
     return s.id;
 }
@@ -194,16 +194,10 @@ CoroutineId Scheduler::addCoroutine(Behaviour& owner, Coroutine routine) {
 void Scheduler::enqueue(std::uint32_t index) {
     const Slot& s = slots_[index];
     const auto& p = s.h.promise();
-    auto pushInOrder = [&](std::vector<std::uint32_t>& list, bool& sorted) {
-        // A routine started during a pass is queued before older ones that resume later.
-        if (!list.empty() && slots_[list.back()].id > s.id)
-            sorted = false;
-        list.push_back(index);
-    };
     switch (p.waitKind) {
     case WaitKind::None:
     case WaitKind::NextFrame:
-        pushInOrder(frameQueue_, frameQueueSorted_);
+        queueNextFrame(index, s.id);
         break;
     case WaitKind::Seconds:
         seconds_.push_back({p.due, s.id, index});
@@ -216,7 +210,11 @@ void Scheduler::enqueue(std::uint32_t index) {
     case WaitKind::Until:
     case WaitKind::Operation:
     case WaitKind::Routine:
-        pushInOrder(polled_, polledSorted_);
+        // A routine started during a pass is queued before older ones that resume later.
+        if (s.id < lastPolledId_)
+            polledSorted_ = false;
+        lastPolledId_ = s.id;
+        polled_.push_back(index);
         break;
     }
 }
@@ -226,7 +224,7 @@ void Scheduler::endRoutine(std::uint32_t index) {
     if (s.stopped)
         return;
     s.stopped = true;
-    --s.owner->routineCount_;
+    s.owner->routineEnded();
     // Frees the frame now, while its owner still exists; a running routine's goes when
     // it suspends. The slot is reclaimed when its queue entry comes up.
     if (index != running_ && s.h) {
@@ -316,23 +314,27 @@ void Scheduler::visit(std::uint32_t index, Queue from) {
     }
     h.resume(); // may start routines: slots_ may move
     running_ = noSlot;
-    s = &slots_[index];
-    if (s->stopped) {
+    if (slots_[index].stopped || h.done()) {
+        finishResumed(index, h);
+        return;
+    }
+    // Its new wait began in this pass: the queue it joins is not visited again this frame.
+    enqueue(index);
+}
+
+void Scheduler::finishResumed(std::uint32_t index, Coroutine::Handle h) {
+    Slot& s = slots_[index];
+    if (s.stopped) { // stopped from inside: its frame could not go while it ran
         h.destroy();
         freeSlot(index);
         return;
     }
-    if (h.done()) {
-        std::exception_ptr error = std::exchange(h.promise().error, nullptr);
-        Component& owner = *s->owner;
-        endRoutine(index);
-        freeSlot(index);
-        if (error)
-            reportRoutineError(owner, error);
-        return;
-    }
-    s->sinceFrame = frame;
-    enqueue(index);
+    std::exception_ptr error = std::exchange(h.promise().error, nullptr);
+    Component& owner = *s.owner;
+    endRoutine(index);
+    freeSlot(index);
+    if (error)
+        reportRoutineError(owner, error);
 }
 
 void Scheduler::resumeCoroutines() {
@@ -346,11 +348,13 @@ void Scheduler::resumeCoroutines() {
     if (!frameQueueSorted_)
         std::sort(frameNow_.begin(), frameNow_.end(), byId);
     frameQueueSorted_ = true;
+    lastFrameId_ = 0;
     polledNow_.clear();
     std::swap(polledNow_, polled_);
     if (!polledSorted_)
         std::sort(polledNow_.begin(), polledNow_.end(), byId);
     polledSorted_ = true;
+    lastPolledId_ = 0;
     timedNow_.clear();
     // Stopped routines with long waits would otherwise hold their slots until due.
     if (deadTimed_ > 64 && deadTimed_ * 2 > seconds_.size() + realtime_.size()) {
@@ -379,8 +383,44 @@ void Scheduler::resumeCoroutines() {
                   [](const Timed& a, const Timed& b) { return a.id < b.id; });
 
     if (polledNow_.empty() && timedNow_.empty()) {
-        for (std::uint32_t index : frameNow_)
-            visit(index, Queue::Frame);
+        // Only next-frame waits: the common case, with the resume path inline. Routines that
+        // wait for the next frame again go to a local list the routines cannot reach, so
+        // its ends stay in registers across the resumes.
+        const std::uint64_t frame = time_.frameCount;
+        std::vector<std::uint32_t> again = std::move(frameSpare_);
+        again.clear();
+        again.reserve(frameNow_.size());
+        for (std::uint32_t index : frameNow_) {
+            const Slot& s = slots_[index];
+            if (!s.h || s.sinceFrame >= frame) {
+                visit(index, Queue::Frame);
+                continue;
+            }
+            const Coroutine::Handle h = s.h;
+            running_ = index;
+            h.resume(); // may start routines: slots_ may move
+            running_ = noSlot;
+            if (slots_[index].stopped || h.done()) {
+                finishResumed(index, h);
+                continue;
+            }
+            if (h.promise().waitKind == WaitKind::NextFrame)
+                again.push_back(index);
+            else
+                enqueue(index);
+        }
+        // What was queued meanwhile (routines started in the pass, waits that began this
+        // frame) comes after: newer, unless a wait that began this frame is older.
+        if (!frameQueue_.empty()) {
+            bool inOrder =
+                frameQueueSorted_ &&
+                (again.empty() || slots_[again.back()].id < slots_[frameQueue_.front()].id);
+            again.insert(again.end(), frameQueue_.begin(), frameQueue_.end());
+            frameQueueSorted_ = inOrder;
+        }
+        frameQueue_.swap(again);
+        lastFrameId_ = frameQueue_.empty() ? 0 : slots_[frameQueue_.back()].id;
+        frameSpare_ = std::move(again);
         return;
     }
     // Merge the three lists by routine id. Ids of the snapshot do not change during the

@@ -82,6 +82,15 @@ private:
     void freeSlot(std::uint32_t index);
     void endRoutine(std::uint32_t index);
     void enqueue(std::uint32_t index);
+    void queueNextFrame(std::uint32_t index, CoroutineId id) {
+        // A routine started during a pass is queued before older ones that resume later.
+        if (id < lastFrameId_)
+            frameQueueSorted_ = false;
+        lastFrameId_ = id;
+        frameQueue_.push_back(index);
+    }
+    // After a resume: the routine ended, or was stopped while it ran.
+    void finishResumed(std::uint32_t index, Coroutine::Handle h);
     // One candidate of the pass: resumed if its wait is over, else queued again.
     void visit(std::uint32_t index, Queue from);
     bool polledOver(const Slot& s, const Coroutine::promise_type& p);
@@ -100,8 +109,9 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     // Next-frame waits, in start order unless a routine started during a pass.
-    std::vector<std::uint32_t> frameQueue_, frameNow_;
+    std::vector<std::uint32_t> frameQueue_, frameNow_, frameSpare_;
     bool frameQueueSorted_ = true;
+    CoroutineId lastFrameId_ = 0;
     // Timed waits as min-heaps on due time.
     std::vector<Timed> seconds_, realtime_;
     std::vector<Timed> timedNow_;
@@ -109,6 +119,7 @@ private:
     // Waits tested every frame (predicate, operation, routine), in start order.
     std::vector<std::uint32_t> polled_, polledNow_;
     bool polledSorted_ = true;
+    CoroutineId lastPolledId_ = 0;
     CoroutineId nextId_ = 0;
     static constexpr std::uint32_t noSlot = ~0u;
     std::uint32_t running_ = noSlot;
