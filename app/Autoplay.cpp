@@ -1,6 +1,7 @@
 #include "Autoplay.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputSystem.hpp"

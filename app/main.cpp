@@ -5,6 +5,7 @@
 
 #include "engine/services/Assets.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Trace.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/services/PlayerPrefs.hpp"

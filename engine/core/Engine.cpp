@@ -24,6 +24,7 @@
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Reflection.hpp"
+#include "engine/core/Trace.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/platform/DeviceBridge.hpp"
 #include "engine/platform/Screen.hpp"
@@ -41,7 +42,8 @@ constexpr double dueEpsilon = 1e-6;
 
 // ---------------------------------------------------------------- engine
 
-Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
+Engine::Engine(EngineSettings settings)
+    : settings_(std::move(settings)), trace_(std::make_unique<Trace>()) {
     previous_ = currentEngine;
     currentEngine = this;
     previousTime_ = detail::currentTime;
@@ -84,7 +86,7 @@ Engine::~Engine() {
     internal_.reset();
     while (!subsystems_.empty())
         subsystems_.pop_back();
-    trace_.close();
+    trace_->close();
     currentEngine = previous_;
     detail::currentTime = previousTime_;
 }
@@ -262,7 +264,7 @@ void Engine::setTimeScale(float scale) {
     if (scale == time_.timeScale)
         return;
     time_.timeScale = scale;
-    trace_.emit("timescale", {{"value", scale}});
+    trace_->emit("timescale", {{"value", scale}});
 }
 
 EngineInternal::EngineInternal(Engine& e) : engine(e), scheduler(e.time_), scenes(e, *this) {}
@@ -556,7 +558,7 @@ void EngineInternal::stepEndOfFrame() {
             auto* o = static_cast<GameObject*>(ObjectTable::find(h));
             if (!o)
                 continue; // went with a parent destroyed before it
-            engine.trace_.emit("destroy", {{"obj", o->path()}});
+            engine.trace_->emit("destroy", {{"obj", o->path()}});
             destroyNow(*o);
         }
     }
@@ -575,7 +577,7 @@ void EngineInternal::stepEndOfFrame() {
 
     if (engine.quitRequested_ && !engine.quitTraced_) {
         engine.quitTraced_ = true;
-        engine.trace_.emit("quit");
+        engine.trace_->emit("quit");
     }
 }
 

@@ -1,14 +1,13 @@
 // Engine: owns the world (scenes, kept objects, time, scheduler, log, trace, random
 // generator, preferences, subsystems) and runs the frame. The frame's steps and the object
-// lifecycle are set out at the top of Engine.cpp.
+// lifecycle are set out at the top of Engine.cpp. Names no third-party header: the trace and
+// the scene (whose settings are JSON) are declared here and defined in their own headers.
 #pragma once
 
 #include "engine/core/Coroutine.hpp"
 #include "engine/core/Random.hpp"
-#include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/Subsystem.hpp"
-#include "engine/core/Trace.hpp"
 #include "engine/prefs/PrefsStore.hpp"
 #include "engine/time/Clock.hpp"
 #include "engine/time/TimeState.hpp"
@@ -30,6 +29,7 @@ class Component;
 class EngineInternal;
 class GameObject;
 class Scene;
+class Trace;
 struct Collision;
 
 struct EngineSettings {
@@ -91,7 +91,8 @@ public:
     void forEachObject(const std::function<void(GameObject&)>& visit) const;
 
     // --- services ---
-    [[nodiscard]] Trace& trace() { return trace_; }
+    // The event trace (engine/core/Trace.hpp).
+    [[nodiscard]] Trace& trace() { return *trace_; }
     [[nodiscard]] PrefsStore& prefs() { return *prefs_; }
     [[nodiscard]] Random::Generator& random() { return random_; }
     [[nodiscard]] const WallClock& wallClock() const { return *wallClock_; }
@@ -141,7 +142,7 @@ private:
     std::shared_ptr<ManualClock> manualClock_;
     std::shared_ptr<WallClock> wallClock_;
     double clockStart_ = 0;
-    Trace trace_;
+    std::unique_ptr<Trace> trace_;
     Random::Generator random_;
     TimeState time_;
 

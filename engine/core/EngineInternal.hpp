@@ -7,6 +7,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/Scheduler.hpp"
+#include "engine/core/Trace.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,5 @@
 #include "engine/core/Prefab.hpp"
+#include "engine/core/PrefabAsset.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
 #include "engine/core/EngineInternal.hpp"

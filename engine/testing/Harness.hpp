@@ -7,6 +7,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/Trace.hpp"
 
 #include <nlohmann/json.hpp>
 
