@@ -18,7 +18,12 @@
 // load, or when it is first shown); onEnable/onDisable on every change of active or enabled;
 // start once, before the first update, waiting until the component is enabled; onDisable
 // and onDestroy when destroyed at step 9. Callbacks run in creation order. Every callback
-// runs inside guarded(), so an exception is logged and the frame goes on.
+// runs inside guarded(), so an exception is logged and the frame goes on. Steps 4, 5 and 8
+// visit only runnable components (started, enabled, active, not destroyed): a component
+// joins or leaves those lists when that changes, keeping its place in creation order.
+//
+// Sections: engine (construction, world, callbacks), the frame, hook lists, lifecycle,
+// end of frame.
 #include "engine/core/EngineInternal.hpp"
 
 #include "engine/core/Behaviour.hpp"
