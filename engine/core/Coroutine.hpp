@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -33,7 +34,8 @@ enum class WaitKind : std::uint8_t {
     SecondsRealtime,
     Until,
     Operation,
-    Routine
+    Routine,
+    Failed // ended by an exception
 };
 
 // A wait tested every frame. The awaiter lives in the routine's frame while it waits, so
@@ -102,14 +104,34 @@ template <WaitKind K> struct TimedAwaiter {
 class [[nodiscard]] Coroutine {
 public:
     struct promise_type {
-        // Read by the engine after every resume: kept small, so that a frame of a simple
-        // routine fits one cache line.
+        // Read by the engine after every resume: kept to 16 bytes, so that the frame of a
+        // simple routine is small. A routine that threw waits no more, so its exception
+        // shares the space of the wait.
         WaitKind waitKind = WaitKind::None;
         union {
             double due = 0;           // Seconds: game time; SecondsRealtime: real time
             const PolledWait* polled; // Until, Operation, Routine
+            std::exception_ptr error; // Failed
         };
-        std::exception_ptr error;
+
+        promise_type() {}
+        promise_type(const promise_type&) = delete;
+        promise_type& operator=(const promise_type&) = delete;
+        ~promise_type() {
+            if (waitKind == WaitKind::Failed)
+                error.~exception_ptr();
+        }
+        [[nodiscard]] bool failed() const { return waitKind == WaitKind::Failed; }
+        // The exception that ended the routine (once), or none.
+        std::exception_ptr takeError() {
+            if (waitKind != WaitKind::Failed)
+                return nullptr;
+            std::exception_ptr e = std::move(error);
+            error.~exception_ptr();
+            waitKind = WaitKind::None;
+            due = 0;
+            return e;
+        }
 
         static void* operator new(std::size_t bytes) { return pool::allocate(bytes); }
         static void operator delete(void* p, std::size_t bytes) noexcept {
@@ -122,7 +144,12 @@ public:
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
-        void unhandled_exception() noexcept { error = std::current_exception(); }
+        void unhandled_exception() noexcept {
+            if (waitKind == WaitKind::Failed)
+                return;
+            new (&error) std::exception_ptr(std::current_exception());
+            waitKind = WaitKind::Failed;
+        }
 
         // `co_await op` where op is a shared_ptr to something Pollable (an async load).
         template <class T>

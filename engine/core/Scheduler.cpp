@@ -156,11 +156,13 @@ std::uint32_t Scheduler::newSlot() {
         return i;
     }
     slots_.emplace_back();
+    info_.emplace_back();
     return std::uint32_t(slots_.size() - 1);
 }
 
 void Scheduler::freeSlot(std::uint32_t index) {
     slots_[index] = Slot{};
+    info_[index] = SlotInfo{};
     freeSlots_.push_back(index);
 }
 
@@ -168,8 +170,8 @@ CoroutineId Scheduler::addCoroutine(Behaviour& owner, Coroutine routine) {
     if (!routine.valid())
         return 0;
     auto& promise = routine.promise();
-    if (promise.error) {
-        reportRoutineError(owner, promise.error);
+    if (promise.failed()) {
+        reportRoutineError(owner, promise.takeError());
         return 0;
     }
     if (routine.done())
@@ -182,38 +184,42 @@ CoroutineId Scheduler::addCoroutine(Behaviour& owner, Coroutine routine) {
     }
     std::uint32_t index = newSlot();
     Slot& s = slots_[index];
+    SlotInfo& info = info_[index];
     s.h = routine.release();
-    s.owner = &owner;
-    s.id = ++nextId_;
+    info.owner = &owner;
+    info.id = ++nextId_;
     s.sinceFrame = time_.frameCount;
     owner.routineStarted();
     enqueue(index);
-    return s.id;
+    return info.id;
 }
 
 void Scheduler::enqueue(std::uint32_t index) {
     const Slot& s = slots_[index];
+    const CoroutineId id = info_[index].id;
     const auto& p = s.h.promise();
     switch (p.waitKind) {
     case WaitKind::None:
     case WaitKind::NextFrame:
-        queueNextFrame(index, s.id);
+        queueNextFrame(index, id);
         break;
     case WaitKind::Seconds:
-        seconds_.push_back({p.due, s.id, index});
+        seconds_.push_back({p.due, id, index});
         std::push_heap(seconds_.begin(), seconds_.end(), TimedLater{});
         break;
     case WaitKind::SecondsRealtime:
-        realtime_.push_back({p.due, s.id, index});
+        realtime_.push_back({p.due, id, index});
         std::push_heap(realtime_.begin(), realtime_.end(), TimedLater{});
+        break;
+    case WaitKind::Failed: // ended: never queued
         break;
     case WaitKind::Until:
     case WaitKind::Operation:
     case WaitKind::Routine:
         // A routine started during a pass is queued before older ones that resume later.
-        if (s.id < lastPolledId_)
+        if (id < lastPolledId_)
             polledSorted_ = false;
-        lastPolledId_ = s.id;
+        lastPolledId_ = id;
         polled_.push_back(index);
         break;
     }
@@ -221,10 +227,13 @@ void Scheduler::enqueue(std::uint32_t index) {
 
 void Scheduler::endRoutine(std::uint32_t index) {
     Slot& s = slots_[index];
-    if (s.stopped)
+    SlotInfo& info = info_[index];
+    if (info.stopped)
         return;
-    s.stopped = true;
-    s.owner->routineEnded();
+    info.stopped = true;
+    info.owner->routineEnded();
+    if (index == running_)
+        runningStopped_ = true;
     // Frees the frame now, while its owner still exists; a running routine's goes when
     // it suspends. The slot is reclaimed when its queue entry comes up.
     if (index != running_ && s.h) {
@@ -237,42 +246,42 @@ void Scheduler::endRoutine(std::uint32_t index) {
 }
 
 void Scheduler::stopCoroutine(const Component& owner, CoroutineId id) {
-    for (std::uint32_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].id == id && slots_[i].owner == &owner)
+    for (std::uint32_t i = 0; i < info_.size(); ++i)
+        if (info_[i].id == id && info_[i].owner == &owner)
             endRoutine(i);
 }
 
 void Scheduler::stopCoroutines(const Component& owner) {
     if (owner.routineCount_ == 0)
         return;
-    for (std::uint32_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].owner == &owner && !slots_[i].stopped)
+    for (std::uint32_t i = 0; i < info_.size(); ++i)
+        if (info_[i].owner == &owner && !info_[i].stopped)
             endRoutine(i);
 }
 
 void Scheduler::stopCoroutinesOfDestroyed() {
-    for (std::uint32_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].owner && !slots_[i].stopped && slots_[i].owner->destroyed_)
+    for (std::uint32_t i = 0; i < info_.size(); ++i)
+        if (info_[i].owner && !info_[i].stopped && info_[i].owner->destroyed_)
             endRoutine(i);
 }
 
 bool Scheduler::coroutineRunning(CoroutineId id) const {
     if (id == 0)
         return false;
-    for (const auto& s : slots_)
-        if (s.id == id)
-            return !s.stopped && s.h && !s.h.done();
+    for (std::size_t i = 0; i < info_.size(); ++i)
+        if (info_[i].id == id)
+            return !info_[i].stopped && slots_[i].h && !slots_[i].h.done();
     return false;
 }
 
-bool Scheduler::polledOver(const Slot& s, const Coroutine::promise_type& p) {
+bool Scheduler::polledOver(std::uint32_t index, const Coroutine::promise_type& p) {
     const PolledWait* w = p.polled;
     if (!w)
         return true;
     switch (w->kind) {
     case WaitKind::Until: {
         bool over = false;
-        Engine::guarded(*s.owner, "a coroutine wait",
+        Engine::guarded(*info_[index].owner, "a coroutine wait",
                         [&] { over = w->predicate && w->predicate(); });
         return over;
     }
@@ -298,12 +307,12 @@ void Scheduler::visit(std::uint32_t index, Queue from) {
     }
     Coroutine::Handle h = s->h;
     running_ = index;
+    runningStopped_ = false;
     if (from == Queue::Polled) {
-        bool over = polledOver(*s, h.promise());
-        s = &slots_[index]; // a predicate may start routines
-        if (!over || s->stopped) {
+        bool over = polledOver(index, h.promise());
+        if (!over || runningStopped_) {
             running_ = noSlot;
-            if (s->stopped) {
+            if (runningStopped_) {
                 h.destroy();
                 freeSlot(index);
             } else {
@@ -314,7 +323,7 @@ void Scheduler::visit(std::uint32_t index, Queue from) {
     }
     h.resume(); // may start routines: slots_ may move
     running_ = noSlot;
-    if (slots_[index].stopped || h.done()) {
+    if (runningStopped_ || h.done()) {
         finishResumed(index, h);
         return;
     }
@@ -323,14 +332,14 @@ void Scheduler::visit(std::uint32_t index, Queue from) {
 }
 
 void Scheduler::finishResumed(std::uint32_t index, Coroutine::Handle h) {
-    Slot& s = slots_[index];
-    if (s.stopped) { // stopped from inside: its frame could not go while it ran
+    SlotInfo& info = info_[index];
+    if (info.stopped) { // stopped from inside: its frame could not go while it ran
         h.destroy();
         freeSlot(index);
         return;
     }
-    std::exception_ptr error = std::exchange(h.promise().error, nullptr);
-    Component& owner = *s.owner;
+    std::exception_ptr error = h.promise().takeError();
+    Component& owner = *info.owner;
     endRoutine(index);
     freeSlot(index);
     if (error)
@@ -339,7 +348,7 @@ void Scheduler::finishResumed(std::uint32_t index, Coroutine::Handle h) {
 
 void Scheduler::resumeCoroutines() {
     const auto byId = [this](std::uint32_t a, std::uint32_t b) {
-        return slots_[a].id < slots_[b].id;
+        return info_[a].id < info_[b].id;
     };
     // Only what was pending when the step began: the queues start over for what the pass
     // itself queues.
@@ -398,9 +407,10 @@ void Scheduler::resumeCoroutines() {
             }
             const Coroutine::Handle h = s.h;
             running_ = index;
+            runningStopped_ = false;
             h.resume(); // may start routines: slots_ may move
             running_ = noSlot;
-            if (slots_[index].stopped || h.done()) {
+            if (runningStopped_ || h.done()) {
                 finishResumed(index, h);
                 continue;
             }
@@ -414,12 +424,12 @@ void Scheduler::resumeCoroutines() {
         if (!frameQueue_.empty()) {
             bool inOrder =
                 frameQueueSorted_ &&
-                (again.empty() || slots_[again.back()].id < slots_[frameQueue_.front()].id);
+                (again.empty() || info_[again.back()].id < info_[frameQueue_.front()].id);
             again.insert(again.end(), frameQueue_.begin(), frameQueue_.end());
             frameQueueSorted_ = inOrder;
         }
         frameQueue_.swap(again);
-        lastFrameId_ = frameQueue_.empty() ? 0 : slots_[frameQueue_.back()].id;
+        lastFrameId_ = frameQueue_.empty() ? 0 : info_[frameQueue_.back()].id;
         frameSpare_ = std::move(again);
         return;
     }
@@ -427,7 +437,7 @@ void Scheduler::resumeCoroutines() {
     // pass: a slot is reclaimed only when its own entry is visited.
     std::size_t a = 0, b = 0, c = 0;
     constexpr CoroutineId none = ~CoroutineId(0);
-    auto idOf = [this](std::uint32_t i) { return slots_[i].id; };
+    auto idOf = [this](std::uint32_t i) { return info_[i].id; };
     for (;;) {
         CoroutineId ia = a < frameNow_.size() ? idOf(frameNow_[a]) : none;
         CoroutineId ib = b < polledNow_.size() ? idOf(polledNow_[b]) : none;

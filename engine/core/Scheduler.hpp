@@ -60,13 +60,16 @@ private:
         [[nodiscard]] double due() const { return start + first + double(calls) * rate; }
     };
 
+    // What a pass reads for every routine, kept to 16 bytes; the rest is in SlotInfo.
+    struct Slot {
+        Coroutine::Handle h;          // null once the routine has ended
+        std::uint64_t sinceFrame = 0; // frame it was taken on (its first wait began)
+    };
     // The owner is a plain pointer: a routine is stopped, and its frame freed, before its
     // owner goes (deactivation, destruction).
-    struct Slot {
-        Coroutine::Handle h; // null once the routine has ended
+    struct SlotInfo {
         Component* owner = nullptr;
         CoroutineId id = 0;
-        std::uint64_t sinceFrame = 0; // frame its current wait began in
         bool stopped = false;
     };
 
@@ -93,7 +96,7 @@ private:
     void finishResumed(std::uint32_t index, Coroutine::Handle h);
     // One candidate of the pass: resumed if its wait is over, else queued again.
     void visit(std::uint32_t index, Queue from);
-    bool polledOver(const Slot& s, const Coroutine::promise_type& p);
+    bool polledOver(std::uint32_t index, const Coroutine::promise_type& p);
 
     const TimeState& time_;
 
@@ -107,6 +110,7 @@ private:
     // it waits, or in none while it runs. A stopped routine's frame is freed at once; its
     // slot is reclaimed when its queue entry comes up.
     std::vector<Slot> slots_;
+    std::vector<SlotInfo> info_;
     std::vector<std::uint32_t> freeSlots_;
     // Next-frame waits, in start order unless a routine started during a pass.
     std::vector<std::uint32_t> frameQueue_, frameNow_, frameSpare_;
@@ -123,6 +127,7 @@ private:
     CoroutineId nextId_ = 0;
     static constexpr std::uint32_t noSlot = ~0u;
     std::uint32_t running_ = noSlot;
+    bool runningStopped_ = false; // the running routine was stopped from inside
 };
 
 } // namespace engine

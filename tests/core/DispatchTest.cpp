@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <string>
 #include <vector>
 
@@ -141,6 +143,34 @@ TEST(DispatchTest, RoutineStoppedByAnEarlierOneInThePassNeverResumes) {
     EXPECT_EQ(w.log, (std::vector<std::string>{"stopper@2", "after@2"}));
     EXPECT_FALSE(h.engine().coroutineRunning(victim));
     EXPECT_FALSE(h.engine().coroutineRunning(late));
+}
+
+Coroutine throwsAfter(int waits, bool& after) {
+    for (int i = 0; i < waits; ++i)
+        co_await nextFrame();
+    throw std::runtime_error("routine broke");
+    after = true; // never reached
+    co_return;
+}
+
+TEST(DispatchTest, RoutineThatThrowsEndsAndIsLoggedOthersGoOn) {
+    engine::testing::Harness h;
+    auto& w = createGameObject("w").addComponent<Waiter>();
+    h.runFrames(1);
+    bool after = false;
+    // At once (before its first wait) and after two frames of waiting.
+    EXPECT_EQ(w.startCoroutine(throwsAfter(0, after)), 0u);
+    CoroutineId later = w.startCoroutine(throwsAfter(2, after));
+    w.startCoroutine(w.frameThenLog("other"));
+    h.runFrames(4);
+    EXPECT_FALSE(after);
+    EXPECT_FALSE(h.engine().coroutineRunning(later));
+    EXPECT_EQ(w.log, (std::vector<std::string>{"other@2"}));
+    int errors = 0;
+    for (const auto& line : h.logs())
+        errors += line.level == LogLevel::Error &&
+                  line.text.find("threw in a coroutine: routine broke") != std::string::npos;
+    EXPECT_EQ(errors, 2);
 }
 
 } // namespace
