@@ -1,6 +1,7 @@
 #include "FieldOverrides.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/core/LoadContext.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefab.hpp"

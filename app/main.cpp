@@ -3,13 +3,15 @@
 #include "FieldOverrides.hpp"
 #include "Options.hpp"
 
-#include "engine/assets/Assets.hpp"
+#include "engine/assets/AssetFiles.hpp"
+#include "engine/services/Assets.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Trace.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/InputScript.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/platform/Window.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 #include "engine/render/RenderSystem.hpp"
 #include "game/Register.hpp"
 

@@ -11,6 +11,9 @@ Prints every violation as `file:line: reason` and exits 1 if there is any. The r
     from its own engine folder, and never from a public header;
   - a public engine header names no third-party header except GLM (the maths types of
     the API); engine/testing is for tests, which game code cannot include;
+  - the scene-file and trace headers listed in JSON_HEADERS may name nlohmann-json, but
+    no game header and no other public engine header includes one, so JSON never reaches
+    a game header (game .cpp files that register fields include them);
   - no `__has_include` or FUSETAG_*HAS_* switch: a missing module or header fails the
     build instead of dropping a feature silently.
 """
@@ -51,6 +54,26 @@ THIRD_PARTY = [
     (re.compile(r"^CLI/"), "CLI11"),
     (re.compile(r"^curl/"), "libcurl"),
 ]
+
+# Headers of the scene-file codecs, the loaders and the trace: the engine's JSON-facing
+# side. They may name nlohmann-json; only .cpp files and one another include them.
+JSON_HEADERS = {
+    "engine/core/FieldCodec.hpp",
+    "engine/core/Reflection.hpp",
+    "engine/core/LoadContext.hpp",
+    "engine/core/PrefabAsset.hpp",
+    "engine/core/SceneBuilder.hpp",
+    "engine/core/SceneLoader.hpp",
+    "engine/core/Scene.hpp",
+    "engine/core/Trace.hpp",
+    "engine/assets/AssetFiles.hpp",
+}
+JSON_LIBRARY = "nlohmann-json"
+
+
+def is_json_header(path):
+    return path in JSON_HEADERS or path.endswith("Fields.hpp") and path.startswith("engine/")
+
 
 SOURCE_SUFFIXES = (".hpp", ".h", ".inl", ".cpp", ".cc")
 HEADER_SUFFIXES = (".hpp", ".h", ".inl")
@@ -97,6 +120,8 @@ def check_include(path, target, name, level):
     if target is None:
         if public:
             for pattern, library in THIRD_PARTY:
+                if library == JSON_LIBRARY and is_json_header(path):
+                    continue
                 if pattern.search(name):
                     reasons.append(
                         f"public engine header names {library} (<{name}>); keep it in a .cpp "
@@ -109,6 +134,13 @@ def check_include(path, target, name, level):
         reasons.append(f"engine/ includes game code ({target})")
     if path.startswith("game/") and dest == "testing":
         reasons.append(f"game code includes the test harness ({target})")
+    if header and is_json_header(target) and not is_json_header(path) and (
+        path.startswith("game/") or public
+    ):
+        reasons.append(
+            f"header includes {target}, which names nlohmann-json; include it from a .cpp "
+            "file (a registration) instead"
+        )
     if dest is not None and is_private(target):
         if source != dest:
             reasons.append(f"{target} is private to engine/{dest}")

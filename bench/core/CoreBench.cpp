@@ -1,14 +1,21 @@
 // Per-frame cost of engine dispatch — updates, pending named operations, waiting
-// coroutines — beside the same work done in a bare loop without the engine.
+// coroutines — beside the same work done in a bare loop without the engine. The run ends
+// with one line per pair giving engine time over bare time.
+//
+// The bare loops are kept honest: items of two derived types, interleaved, so the compiler
+// cannot turn the virtual call into a direct one.
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Reflection.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace engine;
@@ -37,9 +44,14 @@ public:
     }
 };
 
+// Two component types with an update, interleaved, as the bare loop has.
 class MoverComponent : public MoverBase {
 public:
     void update() override { m.step(Time::deltaTime()); }
+};
+class SlowMoverComponent : public MoverBase {
+public:
+    void update() override { m.step(Time::deltaTime() * 0.5f); }
 };
 
 struct Setup {
@@ -51,12 +63,15 @@ struct Setup {
         engine = std::make_unique<Engine>(std::move(s));
         Registry::instance().add<MoverBase>("bench.MoverBase").op("Tick", &MoverBase::Tick);
         Registry::instance().add<MoverComponent>("bench.Mover").base<MoverBase>();
+        Registry::instance().add<SlowMoverComponent>("bench.SlowMover").base<MoverBase>();
         for (int i = 0; i < count; ++i) {
             GameObject& o = createGameObject("m");
-            if (withUpdate)
+            if (!withUpdate)
+                movers.push_back(&o.addComponent<MoverBase>());
+            else if (i % 2 == 0)
                 movers.push_back(&o.addComponent<MoverComponent>());
             else
-                movers.push_back(&o.addComponent<MoverBase>());
+                movers.push_back(&o.addComponent<SlowMoverComponent>());
         }
         engine->runFrame();
     }
@@ -71,6 +86,10 @@ struct BareMover final : BareBase {
     Mover m;
     void update(float dt) override { m.step(dt); }
 };
+struct BareSlowMover final : BareBase {
+    Mover m;
+    void update(float dt) override { m.step(dt * 0.5f); }
+};
 
 void EngineUpdates(benchmark::State& state) {
     Setup s(true);
@@ -82,8 +101,12 @@ BENCHMARK(EngineUpdates);
 
 void BareUpdates(benchmark::State& state) {
     std::vector<std::unique_ptr<BareBase>> items;
-    for (int i = 0; i < count; ++i)
-        items.push_back(std::make_unique<BareMover>());
+    for (int i = 0; i < count; ++i) {
+        if (i % 2 == 0)
+            items.push_back(std::make_unique<BareMover>());
+        else
+            items.push_back(std::make_unique<BareSlowMover>());
+    }
     float dt = 1.0f / 60;
     for (auto _ : state) {
         for (auto& it : items)
@@ -177,6 +200,52 @@ void BareCoroutines(benchmark::State& state) {
 }
 BENCHMARK(BareCoroutines);
 
+// Prints the usual table and keeps each benchmark's time per iteration for the summary.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        // One figure per benchmark: the mean when repeated, else the single run.
+        for (const auto& r : runs) {
+            const std::string& name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean")
+                means_[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                seconds_[name] = r.GetAdjustedRealTime();
+        }
+    }
+    void printRatios() const {
+        const std::pair<const char*, const char*> pairs[] = {
+            {"EngineUpdates", "BareUpdates"},
+            {"EnginePendingInvokes", "BarePendingTimers"},
+            {"EngineCoroutines", "BareCoroutines"},
+        };
+        for (const auto& [engine, bare] : pairs) {
+            double e = figure(engine), b = figure(bare);
+            if (e > 0 && b > 0)
+                std::printf("dispatch ratio %s / %s = %.2f\n", engine, bare, e / b);
+        }
+    }
+
+private:
+    [[nodiscard]] double figure(const std::string& name) const {
+        if (auto it = means_.find(name); it != means_.end())
+            return it->second;
+        auto it = seconds_.find(name);
+        return it == seconds_.end() ? 0 : it->second;
+    }
+    std::map<std::string, double> seconds_, means_;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

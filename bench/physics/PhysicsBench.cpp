@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>

@@ -7,7 +7,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/render/RenderSystem.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/adservice/AdSystem.hpp"
 
 #include "engine/input/Input.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 namespace engine {
 

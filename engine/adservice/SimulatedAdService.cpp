@@ -1,6 +1,6 @@
 #include "engine/adservice/SimulatedAdService.hpp"
 
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 namespace engine {
 

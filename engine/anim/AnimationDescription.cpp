@@ -1,7 +1,8 @@
 #include "engine/anim/AnimationDescription.hpp"
 
 #include "engine/anim/detail/AnimationJson.hpp"
-#include "engine/assets/Assets.hpp"
+#include "engine/assets/AssetFiles.hpp"
+#include "engine/services/Assets.hpp"
 #include "engine/core/Math.hpp"
 
 #include <glm/gtc/constants.hpp>

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioClip.hpp"
 
-#include "engine/assets/Assets.hpp"
+#include "engine/assets/AssetFiles.hpp"
+#include "engine/services/Assets.hpp"
 #include "engine/audio/AudioFields.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/audio/detail/SoundJson.hpp"

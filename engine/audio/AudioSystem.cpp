@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/Engine.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include <algorithm>
 

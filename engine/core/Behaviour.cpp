@@ -1,6 +1,6 @@
 #include "engine/core/Behaviour.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Reflection.hpp"
 
@@ -17,34 +17,38 @@ static const OperationInfo* schedulable(const Behaviour& b, std::string_view nam
 }
 
 void Behaviour::invoke(std::string_view name, float delay) {
-    if (const OperationInfo* op = schedulable(*this, name))
-        Engine::current().scheduleInvoke(*this, *op, delay, 0, false);
+    if (const OperationInfo* op = schedulable(*this, name)) {
+        EngineInternal& e = EngineInternal::current();
+        e.scheduler.scheduleInvoke(*this, *op, delay, 0, false, e.nextSequence());
+    }
 }
 
 void Behaviour::invokeRepeating(std::string_view name, float first, float rate) {
-    if (const OperationInfo* op = schedulable(*this, name))
-        Engine::current().scheduleInvoke(*this, *op, first, rate, rate > 0);
+    if (const OperationInfo* op = schedulable(*this, name)) {
+        EngineInternal& e = EngineInternal::current();
+        e.scheduler.scheduleInvoke(*this, *op, first, rate, rate > 0, e.nextSequence());
+    }
 }
 
 void Behaviour::cancelInvoke() {
-    Engine::current().cancelInvokes(*this);
+    EngineInternal::current().scheduler.cancelInvokes(*this);
 }
 
 void Behaviour::cancelInvoke(std::string_view name) {
     if (!name.empty())
-        Engine::current().cancelInvokes(*this, name);
+        EngineInternal::current().scheduler.cancelInvokes(*this, name);
 }
 
 bool Behaviour::isInvoking(std::string_view name) const {
-    return !name.empty() && Engine::current().hasInvoke(*this, name);
+    return !name.empty() && EngineInternal::current().scheduler.hasInvoke(*this, name);
 }
 
 bool Behaviour::isInvoking() const {
-    return Engine::current().hasInvoke(*this);
+    return EngineInternal::current().scheduler.hasInvoke(*this);
 }
 
 CoroutineId Behaviour::startCoroutine(Coroutine routine) {
-    return Engine::current().addCoroutine(*this, std::move(routine));
+    return EngineInternal::current().scheduler.addCoroutine(*this, std::move(routine));
 }
 
 CoroutineId Behaviour::startCoroutine(std::string_view name) {
@@ -68,11 +72,11 @@ CoroutineId Behaviour::startCoroutine(std::string_view name) {
 
 void Behaviour::stopCoroutine(CoroutineId id) {
     if (id)
-        Engine::current().stopCoroutine(*this, id);
+        EngineInternal::current().scheduler.stopCoroutine(*this, id);
 }
 
 void Behaviour::stopAllCoroutines() {
-    Engine::current().stopCoroutines(*this);
+    EngineInternal::current().scheduler.stopCoroutines(*this);
 }
 
 } // namespace engine

@@ -1,12 +1,14 @@
 #include "engine/core/Component.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Reflection.hpp"
 
 #include <typeinfo>
 
 namespace engine {
+
+static_assert(sizeof(Component) <= 40, "keep Component small: see the field comment");
 
 Component::~Component() = default;
 
@@ -19,8 +21,13 @@ const std::string& Component::name() const {
 }
 
 void Component::refreshRunnable() {
-    runnable_ = started_ && enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy() &&
-                !owner_->isDestroyed();
+    bool now = started_ && enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy() &&
+               !owner_->isDestroyed();
+    if (now == runnable_)
+        return;
+    runnable_ = now;
+    if (EngineInternal* e = EngineInternal::tryCurrent())
+        e->runnableChanged(*this);
 }
 
 void Component::setEnabled(bool on) {
@@ -28,7 +35,7 @@ void Component::setEnabled(bool on) {
         return;
     enabled_ = on;
     refreshRunnable();
-    if (Engine* e = Engine::tryCurrent())
+    if (EngineInternal* e = EngineInternal::tryCurrent())
         e->enabledChanged(*this, on);
 }
 

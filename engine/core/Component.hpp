@@ -74,20 +74,37 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class EngineInternal;
+    friend class SceneLoader;
+    friend class Scheduler;
     friend class SceneBuilder;
 
+    // 40 bytes with the Object header, so a component with a few fields of its own sits in
+    // one cache line. Nothing here is read per frame: the engine's lists hold only
+    // runnable components.
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
-    std::uint64_t sequence_ = 0; // creation order, for the fixed callback order
-    unsigned hooks_ = 0;
-    bool enabled_ = true;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool destroyed_ = false;         // marked; removed at the end of the frame
-    bool wasEnabled_ = false;        // onEnable has run without a matching onDisable
-    bool startQueued_ = false;       // waiting in the engine's start list
-    bool runnable_ = false;          // started, enabled, active and alive: the per-frame test
-    std::uint32_t routineCount_ = 0; // live coroutines owned, so most stops need no search
+    std::uint64_t sequence_ : 40 = 0; // creation order, for the fixed callback order
+    std::uint64_t hooks_ : 3 = 0;     // Hook bits
+    std::uint64_t enabled_ : 1 = true;
+    std::uint64_t awoken_ : 1 = false;
+    std::uint64_t started_ : 1 = false;
+    std::uint64_t destroyed_ : 1 = false;   // marked; removed at the end of the frame
+    std::uint64_t wasEnabled_ : 1 = false;  // onEnable has run without a matching onDisable
+    std::uint64_t startQueued_ : 1 = false; // waiting in the engine's start list
+    std::uint64_t runnable_ : 1 = false;    // started, enabled, active and alive
+    // Live coroutines owned, so most stops need no search; once it saturates, every stop
+    // searches.
+    std::uint64_t routineCount_ : 14 = 0;
+    static constexpr std::uint64_t routineCountSaturated = (1u << 14) - 1;
+    void routineStarted() {
+        if (routineCount_ != routineCountSaturated)
+            routineCount_ = routineCount_ + 1;
+    }
+    void routineEnded() {
+        if (routineCount_ != routineCountSaturated && routineCount_ > 0)
+            routineCount_ = routineCount_ - 1;
+    }
 
     void refreshRunnable();
 };

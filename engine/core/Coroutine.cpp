@@ -3,15 +3,24 @@
 namespace engine {
 
 WaitAwaiter waitUntil(std::function<bool()> predicate) {
-    return {Wait{.kind = Wait::Kind::Until, .predicate = std::move(predicate)}};
+    WaitAwaiter a;
+    a.wait.kind = WaitKind::Until;
+    a.wait.predicate = std::move(predicate);
+    return a;
 }
 
 WaitAwaiter waitFor(std::shared_ptr<const Pollable> operation) {
-    return {Wait{.kind = Wait::Kind::Operation, .operation = std::move(operation)}};
+    WaitAwaiter a;
+    a.wait.kind = WaitKind::Operation;
+    a.wait.operation = std::move(operation);
+    return a;
 }
 
 WaitAwaiter waitForRoutine(std::uint64_t id) {
-    return {Wait{.kind = Wait::Kind::Routine, .routine = id}};
+    WaitAwaiter a;
+    a.wait.kind = WaitKind::Routine;
+    a.wait.routine = id;
+    return a;
 }
 
 } // namespace engine

@@ -10,12 +10,13 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
 namespace engine {
 
-// Names a running routine; 0 names none.
+// Names a running routine; 0 names none. Ids grow in start order.
 using CoroutineId = std::uint64_t;
 
 // Something a routine can wait on that finishes by itself (an async scene load, a download).
@@ -26,74 +27,71 @@ public:
 };
 
 // What a suspended routine waits for. Every wait lasts at least until the next frame.
-struct Wait {
-    enum class Kind { None, NextFrame, Seconds, SecondsRealtime, Until, Operation, Routine };
-    // What the engine reads every frame comes first, to share a cache line with the frame's
-    // resume pointer.
-    Kind kind = Kind::None;
-    std::uint64_t sinceFrame = 0; // frame the wait began in
-    double due = 0;               // game time (Seconds) or real time (SecondsRealtime)
-    double seconds = 0;           // requested length (Seconds, SecondsRealtime)
+enum class WaitKind : std::uint8_t {
+    None,
+    NextFrame,
+    Seconds,
+    SecondsRealtime,
+    Until,
+    Operation,
+    Routine,
+    Failed // ended by an exception
+};
+
+// A wait tested every frame. The awaiter lives in the routine's frame while it waits, so
+// the promise only points at it and routines that never poll carry none of this.
+struct PolledWait {
+    WaitKind kind = WaitKind::Until;
     CoroutineId routine = 0;
     std::function<bool()> predicate;
     std::shared_ptr<const Pollable> operation;
 };
 
-namespace detail {
-// Stamps a wait with the current frame and turns its length into a due time.
-inline void armWait(Wait& wait) {
-    const TimeState& t = *currentTime;
-    wait.sinceFrame = t.frameCount;
-    if (wait.kind == Wait::Kind::Seconds)
-        wait.due = t.time + wait.seconds;
-    else if (wait.kind == Wait::Kind::SecondsRealtime)
-        wait.due = t.realtime + wait.seconds;
-}
-} // namespace detail
-
 struct WaitAwaiter {
-    Wait wait;
+    PolledWait wait;
     bool await_ready() const noexcept { return false; }
-    template <class Promise> void await_suspend(std::coroutine_handle<Promise> h) {
-        // Field by field: most waits carry no predicate or operation to move.
-        Wait& w = h.promise().wait;
-        w.kind = wait.kind;
-        w.seconds = wait.seconds;
-        w.routine = wait.routine;
-        if (wait.predicate || w.predicate)
-            w.predicate = std::move(wait.predicate);
-        if (wait.operation || w.operation)
-            w.operation = std::move(wait.operation);
-        detail::armWait(w);
+    template <class Promise> void await_suspend(std::coroutine_handle<Promise> h) noexcept {
+        auto& p = h.promise();
+        p.waitKind = wait.kind;
+        p.polled = &wait;
     }
     void await_resume() const noexcept {}
 };
 
-// A wait that carries only a kind and a length: nothing to move into the promise.
-struct TimedAwaiter {
-    Wait::Kind kind;
+// The next frame's step 6. Only the kind is stored: the engine stamps the frame.
+struct NextFrameAwaiter {
+    bool await_ready() const noexcept { return false; }
+    template <class Promise> void await_suspend(std::coroutine_handle<Promise> h) noexcept {
+        h.promise().waitKind = WaitKind::NextFrame;
+    }
+    void await_resume() const noexcept {}
+};
+
+// A wait of a length of scaled or real time, turned into a due time as it begins. The due
+// time is written straight into the promise: nothing is copied there and read back wide.
+template <WaitKind K> struct TimedAwaiter {
     double seconds = 0;
     bool await_ready() const noexcept { return false; }
-    template <class Promise> void await_suspend(std::coroutine_handle<Promise> h) {
-        Wait& w = h.promise().wait;
-        w.kind = kind;
-        w.seconds = seconds;
-        detail::armWait(w);
+    template <class Promise> void await_suspend(std::coroutine_handle<Promise> h) noexcept {
+        auto& p = h.promise();
+        const TimeState& t = *detail::currentTime;
+        p.waitKind = K;
+        p.due = (K == WaitKind::Seconds ? t.time : t.realtime) + seconds;
     }
     void await_resume() const noexcept {}
 };
 
 // The next frame's step 6.
-[[nodiscard]] inline TimedAwaiter nextFrame() {
-    return {Wait::Kind::NextFrame};
+[[nodiscard]] inline NextFrameAwaiter nextFrame() {
+    return {};
 }
 // `seconds` of scaled game time (stands still at time scale 0).
-[[nodiscard]] inline TimedAwaiter waitForSeconds(float seconds) {
-    return {Wait::Kind::Seconds, seconds};
+[[nodiscard]] inline TimedAwaiter<WaitKind::Seconds> waitForSeconds(float seconds) {
+    return {seconds};
 }
 // `seconds` of real time.
-[[nodiscard]] inline TimedAwaiter waitForSecondsRealtime(float seconds) {
-    return {Wait::Kind::SecondsRealtime, seconds};
+[[nodiscard]] inline TimedAwaiter<WaitKind::SecondsRealtime> waitForSecondsRealtime(float seconds) {
+    return {seconds};
 }
 // Until `predicate` is true, tested once a frame from the next frame on.
 [[nodiscard]] WaitAwaiter waitUntil(std::function<bool()> predicate);
@@ -106,8 +104,34 @@ struct TimedAwaiter {
 class [[nodiscard]] Coroutine {
 public:
     struct promise_type {
-        std::exception_ptr error;
-        Wait wait;
+        // Read by the engine after every resume: kept to 16 bytes, so that the frame of a
+        // simple routine is small. A routine that threw waits no more, so its exception
+        // shares the space of the wait.
+        WaitKind waitKind = WaitKind::None;
+        union {
+            double due = 0;           // Seconds: game time; SecondsRealtime: real time
+            const PolledWait* polled; // Until, Operation, Routine
+            std::exception_ptr error; // Failed
+        };
+
+        promise_type() {}
+        promise_type(const promise_type&) = delete;
+        promise_type& operator=(const promise_type&) = delete;
+        ~promise_type() {
+            if (waitKind == WaitKind::Failed)
+                error.~exception_ptr();
+        }
+        [[nodiscard]] bool failed() const { return waitKind == WaitKind::Failed; }
+        // The exception that ended the routine (once), or none.
+        std::exception_ptr takeError() {
+            if (waitKind != WaitKind::Failed)
+                return nullptr;
+            std::exception_ptr e = std::move(error);
+            error.~exception_ptr();
+            waitKind = WaitKind::None;
+            due = 0;
+            return e;
+        }
 
         static void* operator new(std::size_t bytes) { return pool::allocate(bytes); }
         static void operator delete(void* p, std::size_t bytes) noexcept {
@@ -120,7 +144,12 @@ public:
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
-        void unhandled_exception() noexcept { error = std::current_exception(); }
+        void unhandled_exception() noexcept {
+            if (waitKind == WaitKind::Failed)
+                return;
+            new (&error) std::exception_ptr(std::current_exception());
+            waitKind = WaitKind::Failed;
+        }
 
         // `co_await op` where op is a shared_ptr to something Pollable (an async load).
         template <class T>
@@ -152,6 +181,8 @@ public:
     [[nodiscard]] promise_type& promise() const { return h_.promise(); }
     void resume() { h_.resume(); }
     [[nodiscard]] Handle handle() const { return h_; }
+    // Gives up ownership of the frame (the scheduler keeps the handle from here on).
+    [[nodiscard]] Handle release() { return std::exchange(h_, {}); }
 
 private:
     explicit Coroutine(Handle h) : h_(h) {}

@@ -7,25 +7,29 @@
 //   4. fixed steps of 0.02 s of scaled time: fixedUpdate, then Subsystem::fixedStep (one
 //      physics step with its contact and trigger reports);
 //   5. interface events (Subsystem::beforeUpdate), then update;
-//   6. due named operations, then coroutines whose wait is over;
+//   6. due named operations, then coroutines whose wait is over (Scheduler);
 //   7. Subsystem::advance: navigation agents, animators, tweens, audio;
 //   8. lateUpdate;
 //   9. destruction of the objects marked this frame; a requested scene load replaces the
-//      scene; the preference store writes itself if changed; quit takes effect;
+//      scene (SceneLoader); the preference store writes itself if changed; quit takes effect;
 //  10. drawing (Subsystem::draw, window only).
 //
 // Object lifecycle: awake runs once, when an object is first active (at creation or scene
 // load, or when it is first shown); onEnable/onDisable on every change of active or enabled;
 // start once, before the first update, waiting until the component is enabled; onDisable
 // and onDestroy when destroyed at step 9. Callbacks run in creation order. Every callback
-// runs inside guarded(), so an exception is logged and the frame goes on.
-#include "engine/core/Engine.hpp"
+// runs inside guarded(), so an exception is logged and the frame goes on. Steps 4, 5 and 8
+// visit only runnable components (started, enabled, active, not destroyed): a component
+// joins or leaves those lists when that changes, keeping its place in creation order.
+//
+// Sections: engine (construction, world, callbacks), the frame, hook lists, lifecycle,
+// end of frame.
+#include "engine/core/EngineInternal.hpp"
 
-#include "engine/assets/Assets.hpp"
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Reflection.hpp"
-#include "engine/core/SceneBuilder.hpp"
+#include "engine/core/Trace.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/platform/DeviceBridge.hpp"
 #include "engine/platform/Screen.hpp"
@@ -41,44 +45,10 @@ Engine* currentEngine = nullptr;
 constexpr double dueEpsilon = 1e-6;
 } // namespace
 
-struct Engine::Invoke {
-    Handle owner;
-    const OperationInfo* op = nullptr;
-    double start = 0; // game time when scheduled
-    double first = 0;
-    double rate = 0;
-    std::uint64_t calls = 0; // repetitions already run
-    bool repeating = false;
-    std::uint64_t sequence = 0;
-    std::uint64_t sinceFrame = 0;
-    bool cancelled = false;
-    [[nodiscard]] double due() const { return start + first + double(calls) * rate; }
-};
+// ---------------------------------------------------------------- engine
 
-// The owner is a plain pointer: a routine is stopped, and its frame freed, before its
-// owner goes (deactivation, destruction).
-struct Engine::Routine {
-    CoroutineId id = 0;
-    Component* owner = nullptr;
-    Coroutine co;
-    bool stopped = false;
-};
-
-namespace {
-struct LaterFirst {
-    template <class P> bool operator()(const P& a, const P& b) const {
-        double da = a->due(), db = b->due();
-        return da != db ? da > db : a->sequence > b->sequence;
-    }
-};
-} // namespace
-
-struct Engine::DelayedDestroy {
-    Handle target;
-    double due = 0;
-};
-
-Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
+Engine::Engine(EngineSettings settings)
+    : settings_(std::move(settings)), trace_(std::make_unique<Trace>()) {
     previous_ = currentEngine;
     currentEngine = this;
     previousTime_ = detail::currentTime;
@@ -105,8 +75,7 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
     DeviceBridge::setInstalledPackages(settings_.installedPackages);
 
     Registry::instance().add<Transform>("Transform").op("SetActive", &Transform::setObjectActive);
-    kept_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
-    active_ = std::make_unique<Scene>("", -1);
+    internal_ = std::make_unique<EngineInternal>(*this);
 
     if (prefs_->file()) {
         auto r = prefs_->load();
@@ -119,11 +88,10 @@ Engine::Engine(EngineSettings settings) : settings_(std::move(settings)) {
 
 Engine::~Engine() {
     shutdown();
-    kept_.reset();
-    active_.reset();
+    internal_.reset();
     while (!subsystems_.empty())
         subsystems_.pop_back();
-    trace_.close();
+    trace_->close();
     currentEngine = previous_;
     detail::currentTime = previousTime_;
 }
@@ -143,168 +111,55 @@ void Engine::shutdown() {
     shutDown_ = true;
     if (auto err = prefs_->flush(); !err.empty())
         Log::error("Could not write the preference file: " + err);
-    unloadActive();
-    // Kept objects end too, in reverse order of creation.
-    std::vector<GameObject*> roots = kept_->rootObjects();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-        markDestroyed(**it);
-    destroyQueue_.clear();
-    componentDestroyQueue_.clear();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-        destroyNow(**it);
-    compactLists();
+    internal_->scenes.unloadAll();
 }
-
-// ---------------------------------------------------------------- build list, scenes
 
 std::string Engine::loadBuildList() {
-    auto file = settings_.assetsDir / "build.json";
-    JsonFile f = readJsonFile(file);
-    if (!f.ok())
-        return file.string() + ": " + f.error;
-    const auto& j = f.value;
-    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
-        return file.string() + ": /scenes: expected a list of scene names";
-    buildList_.clear();
-    for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
-        const auto& s = j["scenes"][i];
-        if (!s.is_string())
-            return file.string() + ": /scenes/" + std::to_string(i) + ": expected a scene name";
-        buildList_.push_back(s.get<std::string>());
-    }
-    if (j.contains("identifier") && j["identifier"].is_string())
-        identifier_ = j["identifier"].get<std::string>();
-    return {};
-}
-
-int Engine::buildIndexOf(std::string_view name) const {
-    for (std::size_t i = 0; i < buildList_.size(); ++i)
-        if (buildList_[i] == name)
-            return int(i);
-    return -1;
+    return internal_->scenes.loadBuildList();
 }
 
 std::string Engine::loadSceneNow(std::string_view name) {
-    SceneRequest r;
-    r.name = std::string(name);
-    r.buildIndex = buildIndexOf(name);
-    return performSceneLoad(r);
+    return internal_->scenes.loadNow(name);
 }
 
-std::string Engine::loadSceneFromJson(const nlohmann::json& doc, std::string name,
-                                      std::string file) {
-    return buildScene(doc, name, buildIndexOf(name), file);
-}
-
-void Engine::requestScene(SceneRequest request) {
-    if (request.name.empty()) {
-        if (request.buildIndex < 0 || request.buildIndex >= int(buildList_.size())) {
-            Log::error("Scene with build index " + std::to_string(request.buildIndex) +
-                       " couldn't be loaded because it is not in the build list.");
-            return;
-        }
-        request.name = buildList_[std::size_t(request.buildIndex)];
-    } else {
-        request.buildIndex = buildIndexOf(request.name);
-        std::error_code ec;
-        if (request.buildIndex < 0 &&
-            !std::filesystem::exists(settings_.assetsDir / "scenes" / (request.name + ".json"),
-                                     ec)) {
-            Log::error("Scene '" + request.name +
-                       "' couldn't be loaded because it is not in the build list.");
-            return;
-        }
-    }
-    if (request.async)
-        asyncLoads_.push_back(std::move(request));
-    else
-        pendingScene_ = std::move(request); // the last request of a frame wins
-}
-
-std::string Engine::performSceneLoad(SceneRequest& request) {
-    auto file = settings_.assetsDir / "scenes" / (request.name + ".json");
-    JsonFile f = readJsonFile(file);
-    if (!f.ok()) {
-        std::string err = file.string() + ": /: " + f.error;
-        Log::error("Scene '" + request.name + "' did not load: " + err);
-        return err;
-    }
-    return buildScene(f.value, request.name, request.buildIndex, file.string());
-}
-
-std::string Engine::buildScene(const nlohmann::json& doc, const std::string& name, int index,
-                               const std::string& file) {
-    auto scene = std::make_unique<Scene>(name, index);
-    SceneBuilder builder(*scene, file);
-    if (auto err = builder.buildScene(doc); !err.empty()) {
+std::string Engine::loadSceneText(std::string_view json, std::string name, std::string file) {
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(json);
+    } catch (const nlohmann::json::parse_error& e) {
+        std::string err = file + ": /: bad JSON: " + e.what();
         Log::error("Scene '" + name + "' did not load: " + err);
         return err;
     }
-    unloadActive();
-    active_ = std::move(scene);
-    for (auto& s : subsystems_)
-        s->sceneBuilt(*active_);
-    // Traced before the objects wake, so what they do reads as part of the new scene.
-    trace_.emit("scene", {{"name", name}, {"index", index}});
-    for (GameObject* root : active_->rootObjects())
-        bringToLife(*root);
-    for (auto& s : subsystems_)
-        s->sceneLoaded(*active_);
-    return {};
+    return internal_->scenes.loadDocument(doc, name, file);
 }
 
-void Engine::unloadActive() {
-    if (!active_)
-        return;
-    for (auto& s : subsystems_)
-        s->sceneUnloading(*active_);
-    std::vector<GameObject*> roots = active_->rootObjects();
-    for (GameObject* r : roots)
-        markDestroyed(*r);
-    std::vector<Handle> handles;
-    for (GameObject* r : roots)
-        handles.push_back(r->handle());
-    // Callbacks first for every object, then one sweep: a scene of thousands of objects
-    // goes in linear time.
-    unloading_ = true;
-    for (Handle h : handles)
-        if (auto* o = static_cast<GameObject*>(ObjectTable::find(h)))
-            destroyNow(*o, false);
-    unloading_ = false;
-    // Anything made during those callbacks goes too.
-    for (auto& o : active_->objects_) {
-        o->destroyed_ = true;
-        for (auto& c : o->components_) {
-            c->destroyed_ = true;
-            c->runnable_ = false;
-        }
-    }
-    // A routine stopped earlier may outlive its owner until the next routine step (a scene
-    // load, then the shutdown of a quit, in one frame): its owner is not read.
-    for (auto& r : routines_)
-        if (!r.stopped && r.owner->destroyed_)
-            endRoutine(r);
-    compactLists();
-    active_->objects_.clear();
+Scene& Engine::activeScene() {
+    return internal_->scenes.active();
 }
 
-void Engine::keep(GameObject& object) {
-    if (object.transform().parent()) {
-        Log::warning("dontDestroyOnLoad only works for root objects; '" + object.path() +
-                     "' has a parent.");
-        return;
-    }
-    kept_->adopt(object);
+Scene& Engine::keptScene() {
+    return internal_->scenes.kept();
+}
+
+const std::vector<std::string>& Engine::buildList() const {
+    return internal_->scenes.buildList();
+}
+
+const std::string& Engine::identifier() const {
+    return internal_->scenes.identifier();
 }
 
 void Engine::forEachObject(const std::function<void(GameObject&)>& visit) const {
-    for (const auto& o : kept_->objects())
+    for (const auto& o : internal_->scenes.kept().objects())
         visit(*o);
-    for (const auto& o : active_->objects())
+    for (const auto& o : internal_->scenes.active().objects())
         visit(*o);
 }
 
-// ---------------------------------------------------------------- subsystems
+bool Engine::coroutineRunning(CoroutineId id) const {
+    return internal_->scheduler.coroutineRunning(id);
+}
 
 void Engine::addSubsystem(std::unique_ptr<Subsystem> subsystem) {
     Subsystem* raw = subsystem.get();
@@ -312,167 +167,6 @@ void Engine::addSubsystem(std::unique_ptr<Subsystem> subsystem) {
     subsystems_.push_back(std::move(subsystem));
     std::stable_sort(subsystems_.begin(), subsystems_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
-}
-
-// ---------------------------------------------------------------- lifecycle
-
-void Engine::registerComponent(Component& c) {
-    c.sequence_ = nextSequence();
-    if (c.hooks_ & HookUpdate)
-        updateList_.push_back(&c);
-    if (c.hooks_ & HookFixedUpdate)
-        fixedList_.push_back(&c);
-    if (c.hooks_ & HookLateUpdate)
-        lateList_.push_back(&c);
-    if (!dynamic_cast<Transform*>(&c)) {
-        startList_.push_back(&c);
-        c.startQueued_ = true;
-    }
-}
-
-void Engine::componentAttached(Component& c) {
-    registerComponent(c);
-    GameObject& o = c.gameObject();
-    if (o.live_ && o.activeInHierarchy_)
-        wake(c);
-}
-
-void Engine::wake(Component& c) {
-    GameObject& o = c.gameObject();
-    if (!c.awoken_) {
-        c.awoken_ = true;
-        guarded(c, "awake", [&] { c.awake(); });
-    }
-    // An object destroyed in an awake gets no further calls but its onDestroy.
-    if (c.enabled_ && !c.wasEnabled_ && !c.destroyed_ && !o.destroyed_ && o.activeInHierarchy_) {
-        c.wasEnabled_ = true;
-        guarded(c, "onEnable", [&] { c.onEnable(); });
-    }
-}
-
-void Engine::bringToLife(GameObject& root) {
-    std::vector<GameObject*> order{&root};
-    for (std::size_t i = 0; i < order.size(); ++i)
-        for (Transform* c : order[i]->transform().children())
-            order.push_back(&c->gameObject());
-    for (GameObject* o : order) {
-        o->live_ = true;
-        for (auto& c : o->components_)
-            registerComponent(*c);
-    }
-    root.refreshActive(false);
-    for (GameObject* o : order) {
-        if (!o->activeInHierarchy_ || o->destroyed_)
-            continue;
-        activeChanged(*o, true);
-    }
-}
-
-void Engine::activeChanged(GameObject& o, bool nowActive) {
-    for (auto& c : o.components_)
-        c->refreshRunnable();
-    // Index loop: a callback may add components to this object.
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
-        if (c.destroyed_)
-            continue;
-        if (nowActive) {
-            if (!o.activeInHierarchy_)
-                return; // a callback hid the object again
-            wake(c);
-        } else {
-            if (c.wasEnabled_) {
-                c.wasEnabled_ = false;
-                guarded(c, "onDisable", [&] { c.onDisable(); });
-            }
-            stopCoroutines(c);
-        }
-    }
-}
-
-void Engine::enabledChanged(Component& c, bool nowEnabled) {
-    GameObject& o = c.gameObject();
-    if (!o.live_ || !o.activeInHierarchy_ || c.destroyed_)
-        return;
-    if (nowEnabled && !c.wasEnabled_) {
-        wake(c);
-    } else if (!nowEnabled && c.wasEnabled_) {
-        c.wasEnabled_ = false;
-        guarded(c, "onDisable", [&] { c.onDisable(); });
-    }
-}
-
-void Engine::markDestroyed(GameObject& object) {
-    if (object.destroyed_)
-        return;
-    std::vector<GameObject*> subtree{&object};
-    for (std::size_t i = 0; i < subtree.size(); ++i) {
-        subtree[i]->destroyed_ = true;
-        for (auto& c : subtree[i]->components_)
-            c->refreshRunnable();
-        for (Transform* c : subtree[i]->transform().children())
-            subtree.push_back(&c->gameObject());
-    }
-    destroyQueue_.push_back(object.handle());
-}
-
-void Engine::markDestroyed(Component& component) {
-    if (component.destroyed_ || component.gameObject().destroyed_)
-        return;
-    componentDestroyQueue_.push_back(component.handle());
-    // Marked at once so no further callback reaches it.
-    component.destroyed_ = true;
-    component.refreshRunnable();
-}
-
-void Engine::scheduleDestroy(Object& target, double delay) {
-    delayedDestroys_.push_back({target.handle(), time_.time + delay});
-}
-
-void Engine::destroyComponentNow(Component& c) {
-    if (c.wasEnabled_) {
-        c.wasEnabled_ = false;
-        guarded(c, "onDisable", [&] { c.onDisable(); });
-    }
-    if (c.awoken_)
-        guarded(c, "onDestroy", [&] { c.onDestroy(); });
-    if (!unloading_)
-        stopCoroutines(c);
-}
-
-void Engine::destroyNow(GameObject& root, bool freeNow) {
-    std::vector<GameObject*> order{&root};
-    for (std::size_t i = 0; i < order.size(); ++i)
-        for (Transform* c : order[i]->transform().children())
-            order.push_back(&c->gameObject());
-    for (GameObject* o : order) {
-        if (!o->live_)
-            continue;
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component& c = *o->components_[i];
-            c.destroyed_ = true;
-            c.runnable_ = false;
-            destroyComponentNow(c);
-        }
-    }
-    if (!freeNow)
-        return;
-    listsDirty_ = true;
-    compactLists();
-    root.transform().detachFromParent();
-    Scene& scene = root.scene();
-    // Children before parents, so no pointer to a freed parent is left behind.
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        scene.release(**it).reset();
-}
-
-void Engine::compactLists() {
-    auto gone = [](Component* c) { return c->destroyed_; };
-    std::erase_if(updateList_, gone);
-    std::erase_if(fixedList_, gone);
-    std::erase_if(lateList_, gone);
-    std::erase_if(startList_, [](Component* c) { return c->destroyed_ || c->started_; });
-    listsDirty_ = false;
 }
 
 void Engine::reportThrow(Component& component, const char* callback, const char* what) {
@@ -513,29 +207,30 @@ void Engine::sendTrigger(GameObject& object, TriggerPhase phase, Collider& other
 // ---------------------------------------------------------------- the frame
 
 void Engine::runFrame() {
+    EngineInternal& in = *internal_;
     // 1. input and platform events
     for (auto& s : subsystems_)
         s->beginFrame();
     // 2. time
     advanceTime();
     // 3. start
-    stepStart();
+    in.stepStart();
     // 4. fixed steps
-    stepFixed();
+    in.stepFixed();
     // 5. interface events, then update
     for (auto& s : subsystems_)
         s->beforeUpdate();
-    stepUpdate(HookUpdate);
+    in.stepUpdate();
     // 6. named operations, then coroutines
-    stepInvokes();
-    stepCoroutines();
+    in.scheduler.runDueInvokes();
+    in.scheduler.resumeCoroutines();
     // 7. agents, animators, tweens, audio
     for (auto& s : subsystems_)
         s->advance(time_.deltaTime, time_.unscaledDeltaTime);
     // 8. late update
-    stepUpdate(HookLateUpdate);
+    in.stepLateUpdate();
     // 9. end of frame
-    stepEndOfFrame();
+    in.stepEndOfFrame();
     // 10. drawing
     for (auto& s : subsystems_)
         s->draw();
@@ -557,6 +252,7 @@ void Engine::advanceTime() {
     t.realtime = clock_->now() - clockStart_;
     t.unscaledDeltaTime = float(dt);
     t.deltaTime = float(dt * t.timeScale);
+    t.activeDeltaTime = t.deltaTime;
     if (t.frameCount > 1) {
         t.unscaledTime += dt;
         // Compensated sum, so game time does not drift over long runs.
@@ -573,10 +269,12 @@ void Engine::setTimeScale(float scale) {
     if (scale == time_.timeScale)
         return;
     time_.timeScale = scale;
-    trace_.emit("timescale", {{"value", scale}});
+    trace_->emit("timescale", {{"value", scale}});
 }
 
-void Engine::stepStart() {
+EngineInternal::EngineInternal(Engine& e) : engine(e), scheduler(e.time_), scenes(e, *this) {}
+
+void EngineInternal::stepStart() {
     // Index loop: start() may create components, which start in this pass too.
     for (std::size_t i = 0; i < startList_.size(); ++i) {
         Component* c = startList_[i];
@@ -584,285 +282,258 @@ void Engine::stepStart() {
             continue;
         c->started_ = true;
         c->refreshRunnable();
-        guarded(*c, "start", [&] { c->start(); });
+        Engine::guarded(*c, "start", [&] { c->start(); });
     }
     std::erase_if(startList_, [](Component* c) { return c->started_ || c->destroyed_; });
 }
 
-void Engine::stepFixed() {
-    TimeState& t = time_;
+void EngineInternal::stepFixed() {
+    TimeState& t = engine.time_;
     // Guards against a spiral after a long stall: at most one third of a second per frame.
-    int budget = int(std::ceil(settings_.maxDeltaTime / t.fixedDeltaTime)) + 1;
+    int budget = int(std::ceil(engine.settings_.maxDeltaTime / t.fixedDeltaTime)) + 1;
     while (budget-- > 0 && double(t.fixedSteps + 1) * t.fixedDeltaTime <= t.time + dueEpsilon) {
         ++t.fixedSteps;
         t.fixedTime = double(t.fixedSteps) * t.fixedDeltaTime;
         t.inFixedStep = true;
-        std::size_t n = fixedList_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = fixedList_[i];
-            if (c->runnable_)
-                guarded(*c, "fixedUpdate", [&] { c->fixedUpdate(); });
-        }
-        for (auto& s : subsystems_)
+        t.activeDeltaTime = t.fixedDeltaTime;
+        fixedList_.run(sequence_, [](Component& c) {
+            Engine::guarded(c, "fixedUpdate", [&] { c.fixedUpdate(); });
+        });
+        for (auto& s : engine.subsystems_)
             s->fixedStep(t.fixedDeltaTime);
         t.inFixedStep = false;
+        t.activeDeltaTime = t.deltaTime;
     }
     if (budget < 0)
         t.fixedSteps = std::uint64_t(t.time / t.fixedDeltaTime);
 }
 
-void Engine::stepUpdate(unsigned hook) {
-    auto& list = hook == HookUpdate ? updateList_ : lateList_;
-    const char* name = hook == HookUpdate ? "update" : "lateUpdate";
-    std::size_t n = list.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!c->runnable_)
-            continue;
-        if (hook == HookUpdate)
-            guarded(*c, name, [&] { c->update(); });
-        else
-            guarded(*c, name, [&] { c->lateUpdate(); });
-    }
+void EngineInternal::stepUpdate() {
+    updateList_.run(sequence_,
+                    [](Component& c) { Engine::guarded(c, "update", [&] { c.update(); }); });
 }
 
-// ---------------------------------------------------------------- named operations
-
-void Engine::pushInvoke(std::unique_ptr<Invoke> inv) {
-    invokes_.push_back(std::move(inv));
-    std::push_heap(invokes_.begin(), invokes_.end(), LaterFirst{});
+void EngineInternal::stepLateUpdate() {
+    lateList_.run(sequence_,
+                  [](Component& c) { Engine::guarded(c, "lateUpdate", [&] { c.lateUpdate(); }); });
 }
 
-void Engine::scheduleInvoke(Behaviour& owner, const OperationInfo& op, double delay, double rate,
-                            bool repeating) {
-    auto inv = std::make_unique<Invoke>();
-    inv->owner = owner.handle();
-    inv->op = &op;
-    inv->start = time_.time;
-    inv->first = std::max(0.0, delay);
-    inv->rate = rate;
-    inv->repeating = repeating;
-    inv->sequence = nextSequence();
-    inv->sinceFrame = time_.frameCount;
-    pushInvoke(std::move(inv));
-}
+// ---------------------------------------------------------------- hook lists
 
-void Engine::cancelInvokes(const Behaviour& owner, std::string_view name) {
-    auto matches = [&](const Invoke& inv) {
-        return !inv.cancelled && inv.owner == owner.handle() &&
-               (name.empty() || inv.op->name == name);
-    };
-    for (auto& inv : invokes_)
-        if (matches(*inv)) {
-            inv->cancelled = true;
-            ++cancelledInHeap_;
-        }
-    for (auto& inv : dueNow_)
-        if (matches(*inv))
-            inv->cancelled = true;
-    // Long-delayed cancelled entries would otherwise linger until their due time.
-    if (cancelledInHeap_ > 64 && cancelledInHeap_ * 2 > invokes_.size()) {
-        std::erase_if(invokes_, [](const auto& inv) { return inv->cancelled; });
-        std::make_heap(invokes_.begin(), invokes_.end(), LaterFirst{});
-        cancelledInHeap_ = 0;
-    }
-}
+namespace {
+auto bySequence = [](const Component* c, std::uint64_t s) { return c->sequence() < s; };
+} // namespace
 
-bool Engine::hasInvoke(const Behaviour& owner, std::string_view name) const {
-    auto matches = [&](const auto& inv) {
-        return !inv->cancelled && inv->owner == owner.handle() &&
-               (name.empty() || inv->op->name == name);
-    };
-    return std::any_of(invokes_.begin(), invokes_.end(), matches) ||
-           std::any_of(dueNow_.begin(), dueNow_.end(), matches);
-}
-
-void Engine::stepInvokes() {
-    const double now = time_.time;
-    const std::uint64_t frame = time_.frameCount;
-    // Only what was pending when the step began, and only what began before this frame.
-    std::vector<std::unique_ptr<Invoke>> tooNew;
-    while (!invokes_.empty() && invokes_.front()->due() <= now + dueEpsilon) {
-        std::pop_heap(invokes_.begin(), invokes_.end(), LaterFirst{});
-        auto inv = std::move(invokes_.back());
-        invokes_.pop_back();
-        if (inv->cancelled) {
-            --cancelledInHeap_;
-            continue;
-        }
-        if (inv->sinceFrame >= frame)
-            tooNew.push_back(std::move(inv));
-        else
-            dueNow_.push_back(std::move(inv)); // popped in (due, sequence) order
-    }
-    for (auto& inv : tooNew)
-        pushInvoke(std::move(inv));
-
-    for (std::size_t i = 0; i < dueNow_.size(); ++i) {
-        Invoke& inv = *dueNow_[i];
-        if (inv.cancelled)
-            continue;
-        auto* owner = static_cast<Component*>(ObjectTable::find(inv.owner));
-        if (!owner || owner->destroyed_ || owner->gameObject().isDestroyed()) {
-            inv.cancelled = true;
-            continue;
-        }
-        // A one-shot is spent before it runs; a repetition counts its call first, so
-        // cancelInvoke() from inside the call ends it but keeps what the call schedules.
-        if (inv.repeating)
-            ++inv.calls;
-        else
-            inv.cancelled = true;
-        const OperationInfo* op = inv.op;
-        guarded(*owner, ("invoke '" + op->name + "'").c_str(), [&] { op->call(*owner, Value{}); });
-    }
-    for (auto& inv : dueNow_)
-        if (!inv->cancelled)
-            pushInvoke(std::move(inv));
-    dueNow_.clear();
-}
-
-// ---------------------------------------------------------------- coroutines
-
-CoroutineId Engine::addCoroutine(Behaviour& owner, Coroutine routine) {
-    if (!routine.valid())
-        return 0;
-    auto& promise = routine.promise();
-    if (promise.error) {
-        reportRoutineError(owner, promise.error);
-        return 0;
-    }
-    if (routine.done())
-        return 0;
-    if (!owner.gameObject().activeInHierarchy() || owner.destroyed_) {
-        Log::warning("Coroutine couldn't be started because '" + owner.gameObject().path() +
-                         "' is inactive.",
-                     &owner);
-        return 0;
-    }
-    Routine r;
-    r.id = ++nextRoutineId_;
-    r.owner = &owner;
-    r.co = std::move(routine);
-    routines_.push_back(std::move(r));
-    ++owner.routineCount_;
-    return nextRoutineId_;
-}
-
-void Engine::endRoutine(Routine& r) {
-    if (!r.stopped) {
-        r.stopped = true;
-        --r.owner->routineCount_;
-    }
-    if (r.id != runningRoutine_)
-        r.co = Coroutine(); // frees the frame now, while its owner still exists
-}
-
-void Engine::stopCoroutine(const Behaviour& owner, CoroutineId id) {
-    for (auto& r : routines_)
-        if (r.id == id && r.owner == &owner)
-            endRoutine(r);
-}
-
-void Engine::stopCoroutines(const Component& owner) {
-    if (owner.routineCount_ == 0)
+void HookList::insert(Component& c) {
+    auto it = std::lower_bound(items_.begin(), items_.end(), c.sequence(), bySequence);
+    if (it != items_.end() && *it == &c)
         return;
-    for (auto& r : routines_)
-        if (r.owner == &owner)
-            endRoutine(r);
-}
-
-bool Engine::coroutineRunning(CoroutineId id) const {
-    for (const auto& r : routines_)
-        if (r.id == id)
-            return !r.stopped && !r.co.done();
-    return false;
-}
-
-bool Engine::waitOver(const Wait& w) const {
-    if (w.sinceFrame >= time_.frameCount)
-        return false; // nothing waits less than one frame
-    switch (w.kind) {
-    case Wait::Kind::None:
-    case Wait::Kind::NextFrame:
-        return true;
-    case Wait::Kind::Seconds:
-        return time_.time >= w.due - dueEpsilon;
-    case Wait::Kind::SecondsRealtime:
-        return time_.realtime >= w.due - dueEpsilon;
-    case Wait::Kind::Until:
-        return w.predicate && w.predicate();
-    case Wait::Kind::Operation:
-        return !w.operation || w.operation->isDone();
-    case Wait::Kind::Routine:
-        return !coroutineRunning(w.routine);
-    }
-    return true;
-}
-
-void Engine::resumeRoutine(std::size_t index) {
-    Routine& r = routines_[index];
-    Component* owner = r.owner;
-    bool over = false;
-    if (r.co.promise().wait.kind == Wait::Kind::Until)
-        guarded(*owner, "a coroutine wait", [&] { over = waitOver(r.co.promise().wait); });
-    else
-        over = waitOver(r.co.promise().wait);
-    if (!over)
+    auto pos = std::ptrdiff_t(it - items_.begin());
+    items_.insert(it, &c);
+    if (!inPass_)
         return;
-    CoroutineId id = r.id;
-    Coroutine::Handle h = r.co.handle();
-    runningRoutine_ = id;
-    h.resume(); // may start routines: `r` may move, so it is looked up again below
-    runningRoutine_ = 0;
-    Routine& after = routines_[index];
-    if (after.stopped) {
-        after.co = Coroutine();
+    if (pos <= cursor_) {
+        ++cursor_;
+        ++passEnd_;
+    } else if (c.sequence() <= passSequence_) {
+        ++passEnd_; // it was there when the pass began: its turn comes
+    }
+}
+
+void HookList::remove(Component& c) {
+    auto it = std::lower_bound(items_.begin(), items_.end(), c.sequence(), bySequence);
+    if (it == items_.end() || *it != &c)
+        return;
+    auto pos = std::ptrdiff_t(it - items_.begin());
+    items_.erase(it);
+    if (!inPass_)
+        return;
+    if (pos <= cursor_) {
+        --cursor_;
+        --passEnd_;
+    } else if (pos < passEnd_) {
+        --passEnd_;
+    }
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void EngineInternal::registerComponent(Component& c) {
+    c.sequence_ = nextSequence();
+    if (!dynamic_cast<Transform*>(&c)) {
+        startList_.push_back(&c);
+        c.startQueued_ = true;
+    }
+}
+
+void EngineInternal::runnableChanged(Component& c) {
+    const bool on = c.runnable_;
+    if (!on && unloading && c.destroyed_) {
+        staleInLists_ = true; // a whole scene goes: one sweep instead of one removal each
         return;
     }
-    if (after.co.done() && !after.co.promise().error) {
-        endRoutine(after);
-        return;
+    auto apply = [&](HookList& list) { on ? list.insert(c) : list.remove(c); };
+    if (c.hooks_ & HookUpdate)
+        apply(updateList_);
+    if (c.hooks_ & HookFixedUpdate)
+        apply(fixedList_);
+    if (c.hooks_ & HookLateUpdate)
+        apply(lateList_);
+}
+
+void EngineInternal::componentAttached(Component& c) {
+    registerComponent(c);
+    GameObject& o = c.gameObject();
+    if (o.live_ && o.activeInHierarchy_)
+        wake(c);
+}
+
+void EngineInternal::wake(Component& c) {
+    GameObject& o = c.gameObject();
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        Engine::guarded(c, "awake", [&] { c.awake(); });
     }
-    if (auto err = after.co.promise().error) {
-        after.co.promise().error = nullptr;
-        endRoutine(after);
-        reportRoutineError(*owner, err);
+    // An object destroyed in an awake gets no further calls but its onDestroy.
+    if (c.enabled_ && !c.wasEnabled_ && !c.destroyed_ && !o.destroyed_ && o.activeInHierarchy_) {
+        c.wasEnabled_ = true;
+        Engine::guarded(c, "onEnable", [&] { c.onEnable(); });
     }
 }
 
-void Engine::reportRoutineError(Component& owner, std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        reportThrow(owner, "a coroutine", e.what());
-    } catch (...) {
-        reportThrow(owner, "a coroutine", "unknown exception");
+void EngineInternal::bringToLife(GameObject& root) {
+    std::vector<GameObject*> order{&root};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (Transform* c : order[i]->transform().children())
+            order.push_back(&c->gameObject());
+    for (GameObject* o : order) {
+        o->live_ = true;
+        for (auto& c : o->components_)
+            registerComponent(*c);
     }
-}
-
-void Engine::stepCoroutines() {
-    // Resumed in start order; routines started during this step wait for the next frame.
-    std::size_t n = routines_.size();
-    bool finished = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (routines_[i].stopped) {
-            finished = true;
+    root.refreshActive(false);
+    for (GameObject* o : order) {
+        if (!o->activeInHierarchy_ || o->destroyed_)
             continue;
-        }
-        resumeRoutine(i);
-        finished = finished || routines_[i].stopped;
+        activeChanged(*o, true);
     }
-    if (finished)
-        std::erase_if(routines_, [](const Routine& r) { return r.stopped; });
+}
+
+void EngineInternal::activeChanged(GameObject& o, bool nowActive) {
+    for (auto& c : o.components_)
+        c->refreshRunnable();
+    // Index loop: a callback may add components to this object.
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.destroyed_)
+            continue;
+        if (nowActive) {
+            if (!o.activeInHierarchy_)
+                return; // a callback hid the object again
+            wake(c);
+        } else {
+            if (c.wasEnabled_) {
+                c.wasEnabled_ = false;
+                Engine::guarded(c, "onDisable", [&] { c.onDisable(); });
+            }
+            scheduler.stopCoroutines(c);
+        }
+    }
+}
+
+void EngineInternal::enabledChanged(Component& c, bool nowEnabled) {
+    GameObject& o = c.gameObject();
+    if (!o.live_ || !o.activeInHierarchy_ || c.destroyed_)
+        return;
+    if (nowEnabled && !c.wasEnabled_) {
+        wake(c);
+    } else if (!nowEnabled && c.wasEnabled_) {
+        c.wasEnabled_ = false;
+        Engine::guarded(c, "onDisable", [&] { c.onDisable(); });
+    }
+}
+
+void EngineInternal::markDestroyed(GameObject& object) {
+    if (object.destroyed_)
+        return;
+    std::vector<GameObject*> subtree{&object};
+    for (std::size_t i = 0; i < subtree.size(); ++i) {
+        subtree[i]->destroyed_ = true;
+        for (auto& c : subtree[i]->components_)
+            c->refreshRunnable();
+        for (Transform* c : subtree[i]->transform().children())
+            subtree.push_back(&c->gameObject());
+    }
+    destroyQueue_.push_back(object.handle());
+}
+
+void EngineInternal::markDestroyed(Component& component) {
+    if (component.destroyed_ || component.gameObject().destroyed_)
+        return;
+    componentDestroyQueue_.push_back(component.handle());
+    // Marked at once so no further callback reaches it.
+    component.destroyed_ = true;
+    component.refreshRunnable();
+}
+
+void EngineInternal::scheduleDestroy(Object& target, double delay) {
+    delayedDestroys_.push_back({target.handle(), engine.time_.time + delay});
+}
+
+void EngineInternal::destroyComponentNow(Component& c) {
+    if (c.wasEnabled_) {
+        c.wasEnabled_ = false;
+        Engine::guarded(c, "onDisable", [&] { c.onDisable(); });
+    }
+    if (c.awoken_)
+        Engine::guarded(c, "onDestroy", [&] { c.onDestroy(); });
+    if (!unloading)
+        scheduler.stopCoroutines(c);
+}
+
+void EngineInternal::destroyNow(GameObject& root, bool freeNow) {
+    std::vector<GameObject*> order{&root};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (Transform* c : order[i]->transform().children())
+            order.push_back(&c->gameObject());
+    for (GameObject* o : order) {
+        if (!o->live_)
+            continue;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            c.destroyed_ = true;
+            c.refreshRunnable();
+            destroyComponentNow(c);
+        }
+    }
+    if (!freeNow)
+        return;
+    forgetDestroyed();
+    root.transform().detachFromParent();
+    Scene& scene = root.scene();
+    // Children before parents, so no pointer to a freed parent is left behind.
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        scene.release(**it).reset();
+}
+
+void EngineInternal::forgetDestroyed() {
+    std::erase_if(startList_, [](Component* c) { return c->destroyed_ || c->started_; });
+    if (staleInLists_) {
+        auto gone = [](Component* c) { return c->destroyed_; };
+        updateList_.eraseIf(gone);
+        fixedList_.eraseIf(gone);
+        lateList_.eraseIf(gone);
+        staleInLists_ = false;
+    }
 }
 
 // ---------------------------------------------------------------- end of frame
 
-void Engine::stepEndOfFrame() {
+void EngineInternal::stepEndOfFrame() {
+    const double now = engine.time_.time;
     // Delayed destruction that has come due.
     for (std::size_t i = 0; i < delayedDestroys_.size();) {
-        if (delayedDestroys_[i].due <= time_.time + dueEpsilon) {
+        if (delayedDestroys_[i].due <= now + dueEpsilon) {
             Object* o = ObjectTable::find(delayedDestroys_[i].target);
             if (auto* go = dynamic_cast<GameObject*>(o))
                 markDestroyed(*go);
@@ -882,7 +553,7 @@ void Engine::stepEndOfFrame() {
         for (Component* c : components)
             destroyComponentNow(*c);
         if (!components.empty()) {
-            compactLists();
+            forgetDestroyed();
             for (Component* c : components) {
                 auto& list = c->gameObject().components_;
                 std::erase_if(list, [&](const auto& p) { return p.get() == c; });
@@ -892,48 +563,26 @@ void Engine::stepEndOfFrame() {
             auto* o = static_cast<GameObject*>(ObjectTable::find(h));
             if (!o)
                 continue; // went with a parent destroyed before it
-            trace_.emit("destroy", {{"obj", o->path()}});
+            engine.trace_->emit("destroy", {{"obj", o->path()}});
             destroyNow(*o);
         }
     }
 
-    // Background loads: parsed in the frame after the request, active in the next.
-    for (std::size_t i = 0; i < asyncLoads_.size();) {
-        SceneRequest& r = asyncLoads_[i];
-        if (!r.asyncParsed) {
-            r.asyncParsed = true;
-            r.async->progress_ = 0.9f;
-            ++i;
-            continue;
-        }
-        SceneRequest req = std::move(r);
-        asyncLoads_.erase(asyncLoads_.begin() + std::ptrdiff_t(i));
-        if (performSceneLoad(req).empty()) {
-            req.async->progress_ = 1.0f;
-            req.async->done_ = true;
-        }
-        break; // one activation per frame
-    }
-    if (pendingScene_) {
-        SceneRequest req = std::move(*pendingScene_);
-        pendingScene_.reset();
-        performSceneLoad(req);
-    }
+    scenes.activateRequested();
+    forgetDestroyed();
 
-    if (listsDirty_)
-        compactLists();
-
-    if (prefs_->dirty()) {
-        auto err = prefs_->flush();
+    PrefsStore& prefs = *engine.prefs_;
+    if (prefs.dirty()) {
+        auto err = prefs.flush();
         // Reported once per failing stretch, not every frame.
-        if (!err.empty() && !prefsFailing_)
+        if (!err.empty() && !engine.prefsFailing_)
             Log::error("Could not write the preference file: " + err);
-        prefsFailing_ = !err.empty();
+        engine.prefsFailing_ = !err.empty();
     }
 
-    if (quitRequested_ && !quitTraced_) {
-        quitTraced_ = true;
-        trace_.emit("quit");
+    if (engine.quitRequested_ && !engine.quitTraced_) {
+        engine.quitTraced_ = true;
+        engine.trace_->emit("quit");
     }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/core/Event.hpp"
+#include "engine/core/EventFields.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"

@@ -3,7 +3,7 @@
 // by code at run time.
 #pragma once
 
-#include "engine/core/Reflection.hpp"
+#include "engine/core/Value.hpp"
 
 #include <functional>
 #include <optional>
@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace engine {
+
+class GameObject;
 
 // One call wired in a scene file.
 struct PersistentCall {
@@ -23,11 +25,6 @@ struct PersistentCall {
 namespace detail {
 // Runs a wired call; logs a warning when its target or operation is gone.
 void runPersistentCall(const PersistentCall& call, const Value& dynamicArg);
-std::string readPersistentCalls(std::vector<PersistentCall>& calls, const Json& j, LoadContext& ctx,
-                                ArgKind dynamicKind);
-Json writePersistentCalls(const std::vector<PersistentCall>& calls);
-void copyPersistentCalls(const std::vector<PersistentCall>& from, std::vector<PersistentCall>& to,
-                         const CopyContext& ctx);
 } // namespace detail
 
 // Args is empty (a click) or one bool (a toggle's new value).
@@ -62,24 +59,6 @@ public:
 private:
     std::vector<PersistentCall> calls_;
     std::vector<Listener> listeners_;
-};
-
-template <class... Args> struct FieldCodec<Event<Args...>> {
-    static constexpr ArgKind dynamicKind() {
-        if constexpr (sizeof...(Args) == 0)
-            return ArgKind::None;
-        else
-            return detail::ArgOf<std::tuple_element_t<0, std::tuple<Args...>>>::kind;
-    }
-    static std::string read(Event<Args...>& e, const Json& j, LoadContext& ctx) {
-        return detail::readPersistentCalls(e.persistentCalls(), j, ctx, dynamicKind());
-    }
-    static Json write(const Event<Args...>& e) {
-        return detail::writePersistentCalls(e.persistentCalls());
-    }
-    static void copy(const Event<Args...>& from, Event<Args...>& to, const CopyContext& ctx) {
-        detail::copyPersistentCalls(from.persistentCalls(), to.persistentCalls(), ctx);
-    }
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/LoadContext.hpp"
+#include "engine/core/Prefab.hpp"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -176,6 +177,12 @@ template <class T> struct FieldCodec<std::vector<T>> {
         for (std::size_t i = 0; i < from.size(); ++i)
             FieldCodec<T>::copy(from[i], to[i], ctx);
     }
+};
+
+// Templates are written "prefab:NAME".
+template <> struct FieldCodec<Prefab> : ValueCopy<Prefab> {
+    static std::string read(Prefab& v, const Json& j, LoadContext& ctx);
+    static Json write(const Prefab& v);
 };
 
 // References are scene paths; they resolve to the component of the field's type on the

@@ -1,6 +1,6 @@
 #include "engine/core/GameObject.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Reflection.hpp"
 #include "engine/core/Trace.hpp"
@@ -35,7 +35,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component, const TypeIn
     components_.push_back(std::move(component));
     // Objects still being built join the world's lists when they come to life.
     if (live_)
-        if (Engine* e = Engine::tryCurrent())
+        if (EngineInternal* e = EngineInternal::tryCurrent())
             e->componentAttached(c);
     return c;
 }
@@ -83,7 +83,7 @@ void GameObject::refreshActive(bool notify) {
     }
     if (!notify)
         return;
-    if (Engine* e = Engine::tryCurrent())
+    if (EngineInternal* e = EngineInternal::tryCurrent())
         for (auto& [o, now] : changed)
             if (o->live_)
                 e->activeChanged(*o, now);
@@ -143,14 +143,14 @@ void forEachLoadedObject(const std::function<void(GameObject&)>& visit) {
 } // namespace detail
 
 GameObject& createGameObject(std::string name) {
-    Engine& e = Engine::current();
-    GameObject& o = e.activeScene().createObject(std::move(name));
+    EngineInternal& e = EngineInternal::current();
+    GameObject& o = e.scenes.active().createObject(std::move(name));
     e.bringToLife(o);
     return o;
 }
 
 void destroy(GameObject& object, float delay) {
-    Engine& e = Engine::current();
+    EngineInternal& e = EngineInternal::current();
     if (delay > 0)
         e.scheduleDestroy(object, delay);
     else
@@ -158,7 +158,7 @@ void destroy(GameObject& object, float delay) {
 }
 
 void destroy(Component& component, float delay) {
-    Engine& e = Engine::current();
+    EngineInternal& e = EngineInternal::current();
     if (dynamic_cast<Transform*>(&component)) {
         Log::error("A Transform cannot be destroyed on its own; destroy its object instead.",
                    &component);

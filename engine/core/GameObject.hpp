@@ -68,6 +68,9 @@ public:
 private:
     friend class Scene;
     friend class Engine;
+    friend class EngineInternal;
+    friend class SceneLoader;
+    friend class Scheduler;
     friend class Transform;
     friend class SceneBuilder;
     GameObject(Scene& scene, std::string name);

@@ -3,6 +3,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Trace.hpp"
 
 #include <cstdio>
 

@@ -42,9 +42,15 @@ struct SizeClass {
     char* end = nullptr;
 };
 
+// Slabs start on a cache line, so an object of 64 bytes or a multiple never straddles one.
+constexpr std::align_val_t slabAlignment{64};
+struct SlabDelete {
+    void operator()(char* p) const noexcept { ::operator delete[](p, slabAlignment); }
+};
+
 struct Pools {
     std::array<SizeClass, largest / granule> classes{};
-    std::vector<std::unique_ptr<char[]>> slabs;
+    std::vector<std::unique_ptr<char[], SlabDelete>> slabs;
 };
 
 Pools& pools() {
@@ -67,7 +73,7 @@ void* allocate(std::size_t bytes) {
         return n;
     }
     if (c.cursor == nullptr || c.cursor + rounded > c.end) {
-        p.slabs.push_back(std::make_unique<char[]>(slabBytes));
+        p.slabs.emplace_back(new (slabAlignment) char[slabBytes]);
         c.cursor = p.slabs.back().get();
         c.end = c.cursor + slabBytes;
     }

@@ -1,7 +1,8 @@
 #include "engine/core/Prefab.hpp"
+#include "engine/core/PrefabAsset.hpp"
 
-#include "engine/assets/Assets.hpp"
-#include "engine/core/Engine.hpp"
+#include "engine/assets/AssetFiles.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Reflection.hpp"
 #include "engine/core/SceneBuilder.hpp"
@@ -17,10 +18,10 @@ const std::string& Prefab::name() const {
 Prefab Prefab::load(std::string_view name, std::string* error) {
     Engine& engine = Engine::current();
     auto file = (engine.assetsDir() / "prefabs" / (std::string(name) + ".json")).string();
-    auto& cache = engine.prefabCache();
+    auto& cache = EngineInternal::of(engine).scenes.prefabs();
     auto it = cache.find(file);
     if (it == cache.end()) {
-        Engine::PrefabEntry entry;
+        PrefabEntry entry;
         JsonFile f = readJsonFile(file);
         if (!f.ok()) {
             entry.error = file + ": /: " + f.error;
@@ -47,7 +48,7 @@ Prefab Prefab::load(std::string_view name, std::string* error) {
             it = cache.find(file);
         }
     }
-    const Engine::PrefabEntry& entry = it->second;
+    const PrefabEntry& entry = it->second;
     if (!entry.asset) {
         if (error)
             *error = entry.error;
@@ -84,7 +85,7 @@ static void placeAndStart(GameObject& root, std::optional<glm::vec3> position,
     if (rotation)
         root.transform().setRotation(*rotation);
     Engine& e = Engine::current();
-    e.bringToLife(root);
+    EngineInternal::of(e).bringToLife(root);
     e.trace().emit("spawn", {{"obj", root.path()}, {"prefab", source}});
 }
 

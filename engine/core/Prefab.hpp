@@ -2,26 +2,21 @@
 // objects.
 #pragma once
 
-#include "engine/core/FieldCodec.hpp"
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
+class GameObject;
 class Transform;
 
-// A parsed, checked template: the JSON of one object tree (nested prefabs inlined).
-struct PrefabAsset {
-    std::string name;
-    std::string file;
-    nlohmann::json root;
-};
+// A parsed, checked template (its document stays behind the engine's .cpp files).
+struct PrefabAsset;
 
 // A scene field that names a template ("prefab:chaser").
 class Prefab {
@@ -40,11 +35,6 @@ public:
 
 private:
     std::shared_ptr<const PrefabAsset> asset_;
-};
-
-template <> struct FieldCodec<Prefab> : ValueCopy<Prefab> {
-    static std::string read(Prefab& v, const Json& j, LoadContext& ctx);
-    static Json write(const Prefab& v);
 };
 
 // Creates a copy of the template in the active scene, at `position`/`rotation` in world

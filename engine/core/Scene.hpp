@@ -42,6 +42,9 @@ public:
 
 private:
     friend class Engine;
+    friend class EngineInternal;
+    friend class SceneLoader;
+    friend class Scheduler;
     friend class SceneBuilder;
     std::unique_ptr<GameObject> release(GameObject& object);
 

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Prefab.hpp"
+#include "engine/core/PrefabAsset.hpp"
 #include "engine/core/Reflection.hpp"
 #include "engine/core/Transform.hpp"
 

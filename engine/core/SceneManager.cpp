@@ -1,19 +1,19 @@
 #include "engine/core/SceneManager.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineInternal.hpp"
 
 namespace engine {
 
 void SceneManager::loadScene(int buildIndex) {
     SceneRequest r;
     r.buildIndex = buildIndex;
-    Engine::current().requestScene(std::move(r));
+    EngineInternal::current().scenes.request(std::move(r));
 }
 
 void SceneManager::loadScene(std::string_view name) {
     SceneRequest r;
     r.name = std::string(name);
-    Engine::current().requestScene(std::move(r));
+    EngineInternal::current().scenes.request(std::move(r));
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
@@ -21,7 +21,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex) {
     r.buildIndex = buildIndex;
     r.async = std::make_shared<AsyncOperation>();
     auto op = r.async;
-    Engine::current().requestScene(std::move(r));
+    EngineInternal::current().scenes.request(std::move(r));
     return op;
 }
 
@@ -30,7 +30,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view na
     r.name = std::string(name);
     r.async = std::make_shared<AsyncOperation>();
     auto op = r.async;
-    Engine::current().requestScene(std::move(r));
+    EngineInternal::current().scenes.request(std::move(r));
     return op;
 }
 
@@ -47,7 +47,7 @@ const std::vector<std::string>& SceneManager::buildList() {
 }
 
 void SceneManager::dontDestroyOnLoad(GameObject& object) {
-    Engine::current().keep(object);
+    EngineInternal::current().scenes.keep(object);
 }
 
 } // namespace engine

@@ -21,7 +21,7 @@ public:
     [[nodiscard]] bool isDone() const override { return done_; }
 
 private:
-    friend class Engine;
+    friend class SceneLoader;
     float progress_ = 0;
     bool done_ = false;
 };

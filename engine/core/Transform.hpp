@@ -81,6 +81,9 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;
+    friend class EngineInternal;
+    friend class SceneLoader;
+    friend class Scheduler;
     friend class SceneBuilder;
     void touched();
     void detachFromParent();

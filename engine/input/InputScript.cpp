@@ -1,6 +1,7 @@
 #include "engine/input/InputScript.hpp"
 
-#include "engine/assets/Assets.hpp"
+#include "engine/assets/AssetFiles.hpp"
+#include "engine/services/Assets.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/InputSystem.hpp"

@@ -5,7 +5,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/kit/MovementController.hpp"
 #include "engine/kit/TouchControlsRig.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/kit/FollowCamera.hpp"
 
 #include "engine/core/Transform.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include <cmath>
 

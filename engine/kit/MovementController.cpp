@@ -7,7 +7,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include <algorithm>
 #include <cmath>

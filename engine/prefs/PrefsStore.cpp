@@ -313,8 +313,9 @@ void PrefsStore::deleteAll() {
 
 std::string PrefsStore::serialize() const {
     json values = json::object();
-    for (const auto& [key, value] : values_) {
-        std::visit([&](const auto& v) { values[key] = v; }, value);
+    for (const auto& entry : values_) {
+        json& slot = values[entry.first];
+        std::visit([&slot](const auto& v) { slot = v; }, entry.second);
     }
     json doc = {{"format", kFormat}, {"values", std::move(values)}};
     // Texts are meant to be UTF-8; invalid bytes are written as U+FFFD rather than failing

@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
-#include "engine/platform/Application.hpp"
+#include "engine/services/Application.hpp"
 #include "engine/platform/EventPump.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/platform/Window.hpp"
@@ -16,7 +16,7 @@
 #include "engine/render/RenderModule.hpp"
 #include "engine/render/RenderSettingsInternal.hpp"
 #include "engine/render/Screenshot.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include <algorithm>
 #include <unordered_map>

@@ -7,6 +7,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/Trace.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -20,11 +22,11 @@ namespace engine::testing {
 
 struct HarnessOptions {
     std::uint64_t seed = 1;
-    std::filesystem::path assetsDir; // empty: the repository's assets/
+    std::filesystem::path assetsDir{}; // empty: the repository's assets/
     bool loadBuildList = true;
-    std::vector<std::string> installedPackages;
+    std::vector<std::string> installedPackages{};
     // Extra set-up before the first scene (install modules, scripted services).
-    std::function<void(Engine&)> configure;
+    std::function<void(Engine&)> configure{};
 };
 
 // Called for every new harness so modules can install their subsystems; the modules

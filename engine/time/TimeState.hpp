@@ -6,6 +6,9 @@
 namespace engine {
 
 struct TimeState {
+    // What Time::deltaTime reads: deltaTime, or fixedDeltaTime inside fixed steps. First,
+    // so the most read value needs no offset and no branch.
+    float activeDeltaTime = 0;
     float timeScale = 1;
     float deltaTime = 0;         // scaled seconds this frame
     float unscaledDeltaTime = 0; // real seconds this frame

@@ -1,8 +1,7 @@
 // Rect: an axis-aligned rectangle — x, y of its lower-left corner, width and height.
-// Scene files write it as [x, y, width, height] or {"x":..,"y":..,"width":..,"height":..}.
+// Scene files write it as [x, y, width, height] or {"x":..,"y":..,"width":..,"height":..}
+// (the codec is in UiFields.hpp).
 #pragma once
-
-#include "engine/core/FieldCodec.hpp"
 
 #include <glm/glm.hpp>
 
@@ -19,38 +18,6 @@ struct Rect {
         return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
     }
     bool operator==(const Rect&) const = default;
-};
-
-template <> struct FieldCodec<Rect> : ValueCopy<Rect> {
-    static std::string read(Rect& r, const Json& j, LoadContext& ctx) {
-        if (j.is_array() && j.size() == 4) {
-            float v[4];
-            for (std::size_t i = 0; i < 4; ++i) {
-                if (!j[i].is_number())
-                    return ctx.fail("expected [x, y, width, height], got " + j.dump());
-                v[i] = j[i].get<float>();
-            }
-            r = {v[0], v[1], v[2], v[3]};
-            return {};
-        }
-        if (j.is_object()) {
-            Rect out = r;
-            for (const auto& [k, v] : j.items()) {
-                float* slot = k == "x"        ? &out.x
-                              : k == "y"      ? &out.y
-                              : k == "width"  ? &out.width
-                              : k == "height" ? &out.height
-                                              : nullptr;
-                if (!slot || !v.is_number())
-                    return ctx.fail("expected {x, y, width, height} numbers, got " + j.dump());
-                *slot = v.get<float>();
-            }
-            r = out;
-            return {};
-        }
-        return ctx.fail("expected [x, y, width, height], got " + j.dump());
-    }
-    static Json write(const Rect& r) { return Json::array({r.x, r.y, r.width, r.height}); }
 };
 
 } // namespace engine

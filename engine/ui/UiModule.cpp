@@ -1,5 +1,8 @@
 #include "engine/ui/UiModule.hpp"
 
+#include "engine/core/EventFields.hpp"
+#include "engine/ui/UiFields.hpp"
+
 #include "engine/core/Engine.hpp"
 #include "engine/core/Reflection.hpp"
 #include "engine/input/InputSystem.hpp"

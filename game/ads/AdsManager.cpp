@@ -8,10 +8,10 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneManager.hpp"
-#include "engine/platform/Application.hpp"
+#include "engine/services/Application.hpp"
 #include "engine/platform/Screen.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/PlayerPrefs.hpp"
+#include "engine/services/Time.hpp"
 
 #include <array>
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/platform/Application.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/Application.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 
 #include <algorithm>
 #include <charconv>

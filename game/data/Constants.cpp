@@ -2,7 +2,7 @@
 
 #include "game/data/Keys.hpp"
 
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 
 #include <algorithm>
 #include <string>

@@ -10,7 +10,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include <cmath>
 

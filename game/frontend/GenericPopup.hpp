@@ -8,12 +8,15 @@
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/Reflection.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 
 #include <string>
 #include <vector>
+
+namespace engine {
+template <class R> class RecordBuilder;
+}
 
 namespace game::frontend {
 

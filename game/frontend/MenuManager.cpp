@@ -9,7 +9,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/SceneManager.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "game/ads/AdsManager.hpp"
 
 #include "engine/core/GameObject.hpp"
-#include "engine/platform/Application.hpp"
+#include "engine/services/Application.hpp"
 
 namespace game::frontend {
 

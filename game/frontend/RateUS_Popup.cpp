@@ -1,8 +1,8 @@
 #include "game/frontend/RateUS_Popup.hpp"
 
 #include "engine/core/SceneManager.hpp"
-#include "engine/platform/Application.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/Application.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 
 namespace game::frontend {
 

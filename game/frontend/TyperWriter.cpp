@@ -1,5 +1,6 @@
 #include "game/frontend/TyperWriter.hpp"
 
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 
 namespace game::frontend {

@@ -4,7 +4,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/platform/Application.hpp"
+#include "engine/services/Application.hpp"
 #include "engine/platform/DeviceBridge.hpp"
 
 namespace game::frontend {

@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
-#include "engine/platform/Application.hpp"
+#include "engine/services/Application.hpp"
 #include "engine/ui/Text.hpp"
 
 namespace game::frontend {

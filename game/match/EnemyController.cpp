@@ -10,7 +10,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/physics/Collider.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 
 #include <string>
 

@@ -14,8 +14,8 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/kit/FollowCamera.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/PlayerPrefs.hpp"
+#include "engine/services/Time.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 

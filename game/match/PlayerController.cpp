@@ -5,7 +5,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 namespace game::match {
 

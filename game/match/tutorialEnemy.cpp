@@ -7,7 +7,7 @@
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/Collision.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include <string_view>
 

@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Collider.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 namespace game::run {
 

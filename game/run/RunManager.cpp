@@ -15,7 +15,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/kit/FollowCamera.hpp"
 #include "engine/physics/Rigidbody.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 
 #include <string>
 

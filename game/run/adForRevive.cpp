@@ -1,7 +1,7 @@
 #include "game/run/adForRevive.hpp"
 
 #include "engine/core/GameObject.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 

@@ -1,5 +1,6 @@
 #include "game/ui/SimpleMove.hpp"
 
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/tween/Tween.hpp"

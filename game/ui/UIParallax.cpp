@@ -1,7 +1,8 @@
 #include "game/ui/UIParallax.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/services/Time.hpp"
 
 namespace game::ui {
 

@@ -6,12 +6,15 @@
 
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/Reflection.hpp"
 #include "engine/ui/Image.hpp"
 
 #include <glm/glm.hpp>
 
 #include <vector>
+
+namespace engine {
+template <class R> class RecordBuilder;
+}
 
 namespace game::ui {
 

@@ -11,7 +11,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/testing/Harness.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/UiSystem.hpp"
 

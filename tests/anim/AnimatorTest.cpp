@@ -6,7 +6,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/testing/Harness.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Random, preferences through the engine, links, the device bridge and the wall clock.
 #include "engine/core/Engine.hpp"
 #include "engine/core/Random.hpp"
-#include "engine/platform/Application.hpp"
 #include "engine/platform/DeviceBridge.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/Application.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>
@@ -128,7 +128,7 @@ TEST(DeviceBridgeTest, InstalledPackagesComeFromTheSetting) {
     auto list = pm->callObject("getInstalledPackages", {0});
     ASSERT_EQ(list->callInt("size"), 2);
     EXPECT_EQ(list->callObject("get", {1})->getString("packageName"), "com.facebook.katana");
-    EXPECT_THROW(list->callObject("get", {2}), BridgeError);
+    EXPECT_THROW((void)list->callObject("get", {2}), BridgeError);
     EXPECT_THROW(activity->call("nope"), BridgeError);
 }
 

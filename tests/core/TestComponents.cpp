@@ -1,6 +1,7 @@
 #include "TestComponents.hpp"
 
-#include "engine/time/Time.hpp"
+#include "engine/core/EventFields.hpp"
+#include "engine/services/Time.hpp"
 
 namespace coretest {
 

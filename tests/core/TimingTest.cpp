@@ -3,7 +3,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/testing/Harness.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The link opener is started with the standard descriptors only, so the files the game
 // holds open are not handed to another program.
 #include "engine/core/Engine.hpp"
-#include "engine/platform/Application.hpp"
+#include "engine/services/Application.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "engine/modules/Modules.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <stb_image.h>
 
 #include <spawn.h>

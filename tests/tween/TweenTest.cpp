@@ -5,7 +5,7 @@
 #include "engine/core/Math.hpp"
 #include "engine/core/Reflection.hpp"
 #include "engine/testing/Harness.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 #include "engine/tween/TweenSystem.hpp"
 #include "engine/ui/RectTransform.hpp"
 

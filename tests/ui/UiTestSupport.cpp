@@ -2,7 +2,7 @@
 
 #include "engine/core/Reflection.hpp"
 #include "engine/input/Input.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 namespace uitest {
 

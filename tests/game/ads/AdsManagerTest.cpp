@@ -7,8 +7,8 @@
 #include "game/data/Constants.hpp"
 
 #include "engine/core/Engine.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/PlayerPrefs.hpp"
+#include "engine/services/Time.hpp"
 
 #include <gtest/gtest.h>
 

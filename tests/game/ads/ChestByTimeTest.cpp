@@ -6,8 +6,8 @@
 #include "game/ads/ChestByTime.hpp"
 #include "game/data/Constants.hpp"
 
-#include "engine/prefs/PlayerPrefs.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/PlayerPrefs.hpp"
+#include "engine/services/Time.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 

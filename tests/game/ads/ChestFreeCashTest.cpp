@@ -6,7 +6,7 @@
 #include "game/ads/AdsManager.hpp"
 #include "game/data/Constants.hpp"
 
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 #include "engine/ui/Text.hpp"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "game/match/Manager.hpp"
 
 #include "engine/core/SceneManager.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/PlayerPrefs.hpp"
+#include "engine/services/Time.hpp"
 
 #include <gtest/gtest.h>
 

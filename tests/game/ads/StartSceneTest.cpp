@@ -8,8 +8,8 @@
 #include "engine/input/InputScript.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/platform/Screen.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/PlayerPrefs.hpp"
+#include "engine/services/Time.hpp"
 #include "engine/ui/Button.hpp"
 
 #include <gtest/gtest.h>

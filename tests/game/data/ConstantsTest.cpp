@@ -2,7 +2,7 @@
 // increment, player levels, level unlocks and stars.
 #include "game/data/Constants.hpp"
 
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "game/frontend/RateUS_Popup.hpp"
 
 #include "engine/core/Random.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 #include "engine/ui/Image.hpp"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "../ads/AdsTestScenes.hpp"
 
 #include "engine/core/SceneManager.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 #include "engine/ui/Button.hpp"
 
 #include <gtest/gtest.h>

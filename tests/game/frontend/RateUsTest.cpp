@@ -6,8 +6,8 @@
 #include "game/frontend/RateUS_Popup.hpp"
 
 #include "engine/core/Engine.hpp"
-#include "engine/platform/Application.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Application.hpp"
+#include "engine/services/Time.hpp"
 
 #include <gtest/gtest.h>
 

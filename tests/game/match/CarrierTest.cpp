@@ -9,7 +9,7 @@
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/physics/Collision.hpp"
 #include "engine/physics/Rigidbody.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "engine/anim/Animator.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 #include "engine/ui/Button.hpp"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "game/match/Manager.hpp"
 
 #include "engine/core/GameObject.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>

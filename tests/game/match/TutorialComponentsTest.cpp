@@ -16,7 +16,7 @@
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/render/Light.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include <algorithm>
 #include <set>

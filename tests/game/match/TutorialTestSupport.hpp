@@ -9,7 +9,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Rigidbody.hpp"
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>

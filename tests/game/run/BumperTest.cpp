@@ -11,7 +11,7 @@
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 

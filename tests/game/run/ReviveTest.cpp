@@ -11,7 +11,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/kit/FollowCamera.hpp"
 #include "engine/physics/Rigidbody.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"

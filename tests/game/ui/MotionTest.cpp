@@ -6,7 +6,7 @@
 #include "game/ui/uiSCrollerAdjustment.hpp"
 
 #include "engine/core/Transform.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/RectTransform.hpp"

@@ -1,6 +1,4 @@
-#include "engine/assets/Assets.hpp"
-
-#include "engine/core/Engine.hpp"
+#include "engine/assets/AssetFiles.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -25,8 +23,9 @@ JsonFile readJsonFile(const std::filesystem::path& file) {
     return out;
 }
 
-std::filesystem::path assetPath(std::string_view folder, std::string_view name) {
-    return Engine::current().assetsDir() / std::string(folder) / (std::string(name) + ".json");
+std::filesystem::path assetFile(const std::filesystem::path& assetsDir, std::string_view folder,
+                                std::string_view name) {
+    return assetsDir / std::string(folder) / (std::string(name) + ".json");
 }
 
 std::filesystem::path defaultAssetsDir() {

@@ -1,7 +1,8 @@
-#include "engine/platform/Application.hpp"
+#include "engine/services/Application.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Trace.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>

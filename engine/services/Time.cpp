@@ -1,12 +1,8 @@
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 
 #include "engine/core/Engine.hpp"
 
 namespace engine {
-
-namespace detail {
-TimeState* currentTime = nullptr;
-}
 
 float Time::timeScale() {
     return Engine::current().time().timeScale;

@@ -1,4 +1,4 @@
-// Asset files: where they live and reading their JSON.
+// Asset files: reading their JSON, and where the assets folder is.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -18,8 +18,9 @@ struct JsonFile {
 // Reads and parses a JSON file; a missing or malformed file gives an error naming it.
 [[nodiscard]] JsonFile readJsonFile(const std::filesystem::path& file);
 
-// assets/<folder>/<name>.json of the running engine.
-[[nodiscard]] std::filesystem::path assetPath(std::string_view folder, std::string_view name);
+// <assetsDir>/<folder>/<name>.json
+[[nodiscard]] std::filesystem::path assetFile(const std::filesystem::path& assetsDir,
+                                              std::string_view folder, std::string_view name);
 
 // The repository's assets/ folder: $FUSETAG_ASSETS, else next to the executable's
 // install tree, else the source tree the build came from.

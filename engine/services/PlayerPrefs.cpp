@@ -1,7 +1,8 @@
-#include "engine/prefs/PlayerPrefs.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Trace.hpp"
 
 namespace engine {
 

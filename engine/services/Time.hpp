@@ -1,4 +1,5 @@
-// Time: the frame's clocks as game code reads them. Set by the engine in step 2.
+// Time: the frame's clocks as game code reads them, from the running engine (set in
+// step 2 of its frame).
 #pragma once
 
 #include "engine/time/TimeState.hpp"
@@ -13,10 +14,7 @@ public:
     [[nodiscard]] static float timeScale();
     static void setTimeScale(float scale);
     // Scaled seconds this frame (fixedDeltaTime inside fixed steps and physics reports).
-    [[nodiscard]] static float deltaTime() {
-        const TimeState& t = *detail::currentTime;
-        return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
-    }
+    [[nodiscard]] static float deltaTime() { return detail::currentTime->activeDeltaTime; }
     // Real seconds this frame (the fixed frame time in headless and test runs).
     [[nodiscard]] static float unscaledDeltaTime();
     // Scaled game seconds since start; 0 on the first frame.

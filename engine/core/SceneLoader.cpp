@@ -1,0 +1,190 @@
+#include "engine/core/SceneLoader.hpp"
+
+#include "engine/assets/AssetFiles.hpp"
+#include "engine/core/EngineInternal.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Prefab.hpp"
+#include "engine/core/SceneBuilder.hpp"
+#include "engine/core/Transform.hpp"
+
+namespace engine {
+
+SceneLoader::SceneLoader(Engine& engine, EngineInternal& world)
+    : engine_(engine), world_(world), kept_(std::make_unique<Scene>("DontDestroyOnLoad", -1)),
+      active_(std::make_unique<Scene>("", -1)) {}
+
+SceneLoader::~SceneLoader() {
+    kept_.reset();
+    active_.reset();
+}
+
+std::string SceneLoader::loadBuildList() {
+    auto file = engine_.assetsDir() / "build.json";
+    JsonFile f = readJsonFile(file);
+    if (!f.ok())
+        return file.string() + ": " + f.error;
+    const auto& j = f.value;
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+        return file.string() + ": /scenes: expected a list of scene names";
+    buildList_.clear();
+    for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
+        const auto& s = j["scenes"][i];
+        if (!s.is_string())
+            return file.string() + ": /scenes/" + std::to_string(i) + ": expected a scene name";
+        buildList_.push_back(s.get<std::string>());
+    }
+    if (j.contains("identifier") && j["identifier"].is_string())
+        identifier_ = j["identifier"].get<std::string>();
+    return {};
+}
+
+int SceneLoader::buildIndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < buildList_.size(); ++i)
+        if (buildList_[i] == name)
+            return int(i);
+    return -1;
+}
+
+std::string SceneLoader::loadNow(std::string_view name) {
+    SceneRequest r;
+    r.name = std::string(name);
+    r.buildIndex = buildIndexOf(name);
+    return load(r);
+}
+
+void SceneLoader::request(SceneRequest request) {
+    if (request.name.empty()) {
+        if (request.buildIndex < 0 || request.buildIndex >= int(buildList_.size())) {
+            Log::error("Scene with build index " + std::to_string(request.buildIndex) +
+                       " couldn't be loaded because it is not in the build list.");
+            return;
+        }
+        request.name = buildList_[std::size_t(request.buildIndex)];
+    } else {
+        request.buildIndex = buildIndexOf(request.name);
+        std::error_code ec;
+        if (request.buildIndex < 0 &&
+            !std::filesystem::exists(engine_.assetsDir() / "scenes" / (request.name + ".json"),
+                                     ec)) {
+            Log::error("Scene '" + request.name +
+                       "' couldn't be loaded because it is not in the build list.");
+            return;
+        }
+    }
+    if (request.async)
+        asyncLoads_.push_back(std::move(request));
+    else
+        pending_ = std::move(request); // the last request of a frame wins
+}
+
+std::string SceneLoader::load(SceneRequest& request) {
+    auto file = engine_.assetsDir() / "scenes" / (request.name + ".json");
+    JsonFile f = readJsonFile(file);
+    if (!f.ok()) {
+        std::string err = file.string() + ": /: " + f.error;
+        Log::error("Scene '" + request.name + "' did not load: " + err);
+        return err;
+    }
+    return loadDocument(f.value, request.name, file.string());
+}
+
+std::string SceneLoader::loadDocument(const nlohmann::json& doc, const std::string& name,
+                                      const std::string& file) {
+    int index = buildIndexOf(name);
+    auto scene = std::make_unique<Scene>(name, index);
+    SceneBuilder builder(*scene, file);
+    if (auto err = builder.buildScene(doc); !err.empty()) {
+        Log::error("Scene '" + name + "' did not load: " + err);
+        return err;
+    }
+    unloadActive();
+    active_ = std::move(scene);
+    for (auto& s : engine_.subsystems_)
+        s->sceneBuilt(*active_);
+    // Traced before the objects wake, so what they do reads as part of the new scene.
+    engine_.trace().emit("scene", {{"name", name}, {"index", index}});
+    for (GameObject* root : active_->rootObjects())
+        world_.bringToLife(*root);
+    for (auto& s : engine_.subsystems_)
+        s->sceneLoaded(*active_);
+    return {};
+}
+
+void SceneLoader::activateRequested() {
+    // Background loads: parsed in the frame after the request, active in the next.
+    for (std::size_t i = 0; i < asyncLoads_.size();) {
+        SceneRequest& r = asyncLoads_[i];
+        if (!r.asyncParsed) {
+            r.asyncParsed = true;
+            r.async->progress_ = 0.9f;
+            ++i;
+            continue;
+        }
+        SceneRequest req = std::move(r);
+        asyncLoads_.erase(asyncLoads_.begin() + std::ptrdiff_t(i));
+        if (load(req).empty()) {
+            req.async->progress_ = 1.0f;
+            req.async->done_ = true;
+        }
+        break; // one activation per frame
+    }
+    if (pending_) {
+        SceneRequest req = std::move(*pending_);
+        pending_.reset();
+        load(req);
+    }
+}
+
+void SceneLoader::unloadActive() {
+    if (!active_)
+        return;
+    for (auto& s : engine_.subsystems_)
+        s->sceneUnloading(*active_);
+    std::vector<GameObject*> roots = active_->rootObjects();
+    // Callbacks first for every object, then one sweep: a scene of thousands of objects
+    // goes in linear time.
+    world_.unloading = true;
+    for (GameObject* r : roots)
+        world_.markDestroyed(*r);
+    std::vector<Handle> handles;
+    for (GameObject* r : roots)
+        handles.push_back(r->handle());
+    for (Handle h : handles)
+        if (auto* o = static_cast<GameObject*>(ObjectTable::find(h)))
+            world_.destroyNow(*o, false);
+    // Anything made during those callbacks goes too.
+    for (auto& o : active_->objects_) {
+        o->destroyed_ = true;
+        for (auto& c : o->components_) {
+            c->destroyed_ = true;
+            c->refreshRunnable();
+        }
+    }
+    world_.scheduler.stopCoroutinesOfDestroyed();
+    world_.forgetDestroyed();
+    world_.unloading = false;
+    active_->objects_.clear();
+}
+
+void SceneLoader::unloadAll() {
+    unloadActive();
+    // Kept objects end too, in reverse order of creation.
+    std::vector<GameObject*> roots = kept_->rootObjects();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        world_.markDestroyed(**it);
+    world_.dropDestroyQueues();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        world_.destroyNow(**it);
+    world_.forgetDestroyed();
+}
+
+void SceneLoader::keep(GameObject& object) {
+    if (object.transform().parent()) {
+        Log::warning("dontDestroyOnLoad only works for root objects; '" + object.path() +
+                     "' has a parent.");
+        return;
+    }
+    kept_->adopt(object);
+}
+
+} // namespace engine

@@ -1,0 +1,12 @@
+#include "engine/assets/AssetFiles.hpp"
+#include "engine/services/Assets.hpp"
+
+#include "engine/core/Engine.hpp"
+
+namespace engine {
+
+std::filesystem::path assetPath(std::string_view folder, std::string_view name) {
+    return assetFile(Engine::current().assetsDir(), folder, name);
+}
+
+} // namespace engine

@@ -1,0 +1,12 @@
+// Assets: where the running engine's asset files are (reading them is engine/assets).
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace engine {
+
+// assets/<folder>/<name>.json of the running engine.
+[[nodiscard]] std::filesystem::path assetPath(std::string_view folder, std::string_view name);
+
+} // namespace engine

@@ -1,0 +1,7 @@
+#include "engine/time/TimeState.hpp"
+
+namespace engine::detail {
+
+TimeState* currentTime = nullptr;
+
+} // namespace engine::detail
