@@ -102,6 +102,7 @@ TEST_F(MatchOffer, AVideoClosedEarlyOrFailedBringsTheOfferBack) {
     // The player is never stuck: declining ends the match with the loss.
     press(*m.h().find(kDecline));
     EXPECT_TRUE(shown(kLoss));
+    EXPECT_FALSE(shown(kOffer));
 }
 
 TEST_F(MatchOffer, NoVideoReadyShowsTheLossInsteadOfTheOffer) {
