@@ -7,25 +7,34 @@
 
 namespace engine {
 
-void FollowCamera::snap() {
-    Transform* t = target.get();
+glm::vec3 FollowCamera::followedPoint() const {
+    const Transform* t = target.get();
     if (!t)
+        return transform().position() - offset;
+    const glm::vec3 p = t->position();
+    return bounded ? glm::clamp(p, glm::min(boundsMin, boundsMax), glm::max(boundsMin, boundsMax))
+                   : p;
+}
+
+void FollowCamera::snap() {
+    if (!target)
         return;
-    transform().setPosition(t->position() + offset);
+    const glm::vec3 point = followedPoint();
+    transform().setPosition(point + offset);
     if (lookAtTarget)
-        transform().lookAt(t->position() + lookOffset);
+        transform().lookAt(point + lookOffset);
     following_ = target;
 }
 
 void FollowCamera::lateUpdate() {
-    Transform* t = target.get();
-    if (!t)
+    if (!target)
         return;
     if (following_ != target) {
         snap();
         return;
     }
-    const glm::vec3 want = t->position() + offset;
+    const glm::vec3 point = followedPoint();
+    const glm::vec3 want = point + offset;
     const float dt = Time::deltaTime();
     glm::vec3 p = transform().position();
     // Exponential ease: the same path whatever the frame rate.
@@ -33,7 +42,7 @@ void FollowCamera::lateUpdate() {
     p += (want - p) * k;
     transform().setPosition(p);
     if (lookAtTarget)
-        transform().lookAt(t->position() + lookOffset);
+        transform().lookAt(point + lookOffset);
 }
 
 } // namespace engine

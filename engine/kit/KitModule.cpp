@@ -31,6 +31,9 @@ void installKitModule(Engine&) {
         .field("lookOffset", &FollowCamera::lookOffset)
         .field("smoothTime", &FollowCamera::smoothTime)
         .field("lookAtTarget", &FollowCamera::lookAtTarget)
+        .field("bounded", &FollowCamera::bounded)
+        .field("boundsMin", &FollowCamera::boundsMin)
+        .field("boundsMax", &FollowCamera::boundsMax)
         .op("snap", &FollowCamera::snap);
     r.add<TouchControlsRig>("TouchControlsRig").disallowMultiple();
     r.add<TouchJoystick>("TouchJoystick")

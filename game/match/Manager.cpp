@@ -213,6 +213,8 @@ void Manager::update() {
     if (currentTime <= 0) {
         if (!panelOperationFinished)
             runOut();
+        else
+            reopenOfferAfterUnrewardedVideo();
         return;
     }
 
@@ -304,11 +306,23 @@ void Manager::enableRewardPanel() {
             ads->ShowAdds();
     show(noThanksBtn, false);
     show(rewardPanel, true);
+    offerOpen_ = true;
     const int count = int(rewardedBtns.size());
     const int pick = count == 1 ? 0 : engine::Random::range(0, count - 1);
     if (pick < count)
         show(rewardedBtns[pick], true);
     invoke("enableBtn", 3.0f);
+}
+
+// An offer button hides the panel as it asks for the video. A video closed early or that
+// failed to show grants nothing and gives the time back, which would leave the run-out
+// with nothing on screen to press: the offer comes back, its decline button with it.
+void Manager::reopenOfferAfterUnrewardedVideo() {
+    if (!offerOpen_ || gameOver || engine::Time::timeScale() == 0)
+        return;
+    if (rewardPanel->activeSelf() || overPanel->activeSelf())
+        return;
+    show(rewardPanel, true);
 }
 
 void Manager::enableBtn() {
@@ -330,6 +344,7 @@ void Manager::enableLoosePanel() {
 }
 
 void Manager::resumeChasersAfterReward() {
+    offerOpen_ = false;
     startTime = true;
     const int participants = participantCount();
     for (int i = 1; i < participants; ++i)

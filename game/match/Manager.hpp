@@ -104,10 +104,12 @@ private:
     // Participant count (N - 1): entries 0 .. N-2 of `players`.
     [[nodiscard]] int participantCount() const;
     void runOut();
+    void reopenOfferAfterUnrewardedVideo();
     void resumeChasersAfterReward();
     void playOnce(const engine::AudioClip& clip);
 
     bool targetDrawFailed_ = false; // the last target draw found no free participant
+    bool offerOpen_ = false;        // the reward offer is up and no reward has come yet
 };
 
 // Sound is on while "sfx" holds 0.

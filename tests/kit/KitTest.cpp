@@ -295,6 +295,33 @@ TEST_F(KitTest, FollowCameraKeepsItsOffsetAndJoinsANewTargetAtOnce) {
     EXPECT_NEAR(glm::distance(camera.position(), glm::vec3(50, 0, 50) + cam->offset), 0.0f, 1e-4f);
 }
 
+TEST_F(KitTest, BoundedFollowCameraStopsAtTheBoxEdgeKeepingItsDirection) {
+    auto* cam = h.component<FollowCamera>("Main Camera");
+    Transform& camera = h.find("Main Camera")->transform();
+    const glm::vec3 forward = camera.forward();
+    cam->bounded = true;
+    cam->boundsMin = {-2, -10, -3};
+    cam->boundsMax = {2, 10, 3};
+
+    showRig();
+    Input::simulateKeyDown(KeyCode::D);
+    h.runSeconds(1.5); // five units along +X, past the box
+    ASSERT_GT(position().x, 4.0f);
+    const glm::vec3 edge{2, position().y, position().z};
+    EXPECT_NEAR(glm::distance(camera.position(), edge + cam->offset), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::dot(camera.forward(), forward), 1.0f, 1e-4f) << "no turning to the target";
+
+    // Back inside the box it follows the target itself again.
+    Input::simulateKeyUp(KeyCode::D);
+    Input::simulateKeyDown(KeyCode::A);
+    ASSERT_TRUE(h.runUntil([&] { return position().x < 0.5f; }, 3));
+    Input::simulateKeyUp(KeyCode::A);
+    input->setEnabled(false);
+    h.runSeconds(1);
+    ASSERT_LT(std::abs(position().x), 2.0f);
+    EXPECT_NEAR(glm::distance(camera.position(), position() + cam->offset), 0.0f, 1e-3f);
+}
+
 TEST_F(KitTest, ACharacterWithoutARigWarnsOnce) {
     engine::testing::Harness bare;
     ASSERT_EQ(bare.loadSceneText(R"({"objects": [{"name": "P", "components": [
