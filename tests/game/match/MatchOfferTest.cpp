@@ -5,7 +5,7 @@
 #include "MatchTestSupport.hpp"
 
 #include "engine/adservice/ScriptedAdService.hpp"
-#include "engine/time/Time.hpp"
+#include "engine/services/Time.hpp"
 #include "engine/ui/Button.hpp"
 
 namespace {
