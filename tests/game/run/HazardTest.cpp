@@ -45,7 +45,8 @@ TEST(RunTile, SinksOverSevenFramesOnceARunnerLandsThenVanishes) {
         std::vector<float> heights;
         for (int n = 0; n < 60 && b.h.find("Tile"); ++n) {
             b.h.runFrames(1);
-            if (sink->entered && b.h.find("Tile"))
+            // The last frame frees the tile with its component: ask for it first.
+            if (b.h.find("Tile") && sink->entered)
                 heights.push_back(tile->transform().position().y);
         }
         if (std::string(tag) == "Untagged") {
