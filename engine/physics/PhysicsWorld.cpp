@@ -19,11 +19,14 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/ContactTracker.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
+#include "engine/physics/detail/CollisionLayersJson.hpp"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -154,9 +157,11 @@ struct PhysicsWorld::Impl {
 
     // Bullet's user pointer on every object we add.
     struct Tag {
-        std::uint64_t owner = 0;         // pairs of one owner are never looked at
-        BodyRec* body = nullptr;         // the body the object belongs to
-        ColliderRec* collider = nullptr; // the collider, unless the object is a body
+        std::uint64_t owner = 0;                 // pairs of one owner are never looked at
+        BodyRec* body = nullptr;                 // the body the object belongs to
+        ColliderRec* collider = nullptr;         // the collider, unless the object is a body
+        std::uint32_t layers = 1;                // its layer bits (a body: its solid parts')
+        std::uint32_t meets = ~std::uint32_t(0); // the layers it meets
     };
 
     struct ColliderRec {
@@ -178,6 +183,10 @@ struct PhysicsWorld::Impl {
         bool placed = false;
         std::uint64_t version = 0;
         std::uint64_t epoch = 0; // body epoch its owner was resolved in
+        std::string layerName;   // as last resolved
+        int layer = 0;
+        std::uint64_t layersVersion = 0;
+        std::string reportedLayer; // the unknown layer name last logged
 
         [[nodiscard]] bool standalone() const { return !body || trigger; }
     };
@@ -208,6 +217,9 @@ struct PhysicsWorld::Impl {
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
+        // Pairs and contacts are solved in the order of the objects, not of the history of
+        // which pairs came and went, so pairs that never form change nothing else.
+        world.getDispatchInfo().m_deterministicOverlappingPairs = true;
     }
     ~Impl() {
         for (auto& c : colliders)
@@ -231,6 +243,8 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     ContactTracker tracker;
+    CollisionLayers layers;
+    std::uint64_t layersVersion = 1; // grows when the layers change
 
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<int> freeColliders;
@@ -246,6 +260,7 @@ struct PhysicsWorld::Impl {
     // 4. sync
     void sync(bool forStep, float dt);
     void resolveOwner(ColliderRec& rec);
+    void resolveLayer(ColliderRec& rec);
     void detach(ColliderRec& rec);
     void attach(ColliderRec& rec, BodyRec& body);
     void buildBody(BodyRec& b);
@@ -275,7 +290,9 @@ bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* 
     auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
     auto* t0 = static_cast<const Tag*>(o0->getUserPointer());
     auto* t1 = static_cast<const Tag*>(o1->getUserPointer());
-    return !(t0 && t1 && t0->owner == t1->owner);
+    if (!t0 || !t1)
+        return true;
+    return t0->owner != t1->owner && (t0->layers & t1->meets) && (t1->layers & t0->meets);
 }
 
 // ---------------------------------------------------------------- 3. registration
@@ -393,6 +410,26 @@ void PhysicsWorld::remove(Rigidbody2D& b) {
     b.slot_ = -1;
 }
 
+const CollisionLayers& PhysicsWorld::layers() const {
+    return impl_->layers;
+}
+
+void PhysicsWorld::setLayers(CollisionLayers layers) {
+    if (layers == impl_->layers)
+        return;
+    impl_->layers = std::move(layers);
+    ++impl_->layersVersion;
+}
+
+void PhysicsWorld::sceneBuilt(Scene& scene) {
+    CollisionLayers layers;
+    const auto& all = scene.settings();
+    if (all.is_object() && all.contains("physics"))
+        if (std::string problems = readCollisionLayers(layers, all["physics"]); !problems.empty())
+            Log::warning("Physics settings of scene '" + scene.name() + "': " + problems);
+    setLayers(std::move(layers));
+}
+
 void PhysicsWorld::setGravity(glm::vec3 g) {
     gravity_ = g;
     impl_->gravity = g;
@@ -453,6 +490,33 @@ void PhysicsWorld::Impl::resolveOwner(ColliderRec& rec) {
             attach(rec, *nb);
     }
     rec.epoch = epoch;
+}
+
+void PhysicsWorld::Impl::resolveLayer(ColliderRec& rec) {
+    const Collider& c = *rec.component;
+    int layer = layers.index(c.layer);
+    if (layer < 0) {
+        if (rec.reportedLayer != c.layer)
+            Log::error("Collider layer \"" + c.layer + "\" is not among the scene's layers; it " +
+                           "stays on \"Default\"",
+                       &c);
+        rec.reportedLayer = c.layer; // once for each name it is given
+        layer = 0;
+    } else {
+        rec.reportedLayer.clear();
+    }
+    rec.layerName = c.layer;
+    rec.layersVersion = layersVersion;
+    const std::uint32_t bits = layers.bit(layer), meets = layers.mask(layer);
+    if (bits == rec.tag.layers && meets == rec.tag.meets && layer == rec.layer)
+        return;
+    // Bullet filters pairs as they form: the object joins the world again.
+    rec.layer = layer;
+    rec.tag.layers = bits;
+    rec.tag.meets = meets;
+    rec.needsBuild = true;
+    if (rec.body && !rec.trigger)
+        rec.body->dirty = true;
 }
 
 void PhysicsWorld::Impl::removeObject(ColliderRec& rec) {
@@ -517,9 +581,14 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
     b.parts.clear();
     b.partShapes.clear();
     b.compound.reset();
+    b.tag.layers = 0;
+    b.tag.meets = 0;
     for (ColliderRec* m : b.members)
-        if (!m->trigger)
+        if (!m->trigger) {
             b.parts.push_back(m);
+            b.tag.layers |= m->tag.layers;
+            b.tag.meets |= m->tag.meets;
+        }
 
     btCollisionShape* shape = nullptr;
     if (b.parts.size() == 1 && &b.parts[0]->component->gameObject() == &rb.gameObject() &&
@@ -735,6 +804,8 @@ void PhysicsWorld::Impl::sync(bool forStep, float dt) {
             !rec.body || &rec.body->component->gameObject() != &c.gameObject();
         if (rec.epoch != epoch || (moved && onOtherObject))
             resolveOwner(rec);
+        if (rec.layersVersion != layersVersion || c.layer != rec.layerName)
+            resolveLayer(rec);
         const glm::vec3 scale = moved || rec.version == 0 ? t.lossyScale() : rec.scale;
         ColliderShape s = c.shape();
         if (rec.version == 0 || s != rec.shape || c.isTrigger != rec.trigger ||
@@ -902,6 +973,8 @@ void PhysicsWorld::Impl::findPairs() {
                     g->closest = std::min(g->closest, p.getDistance());
             }
         }
+        // A body's parts may lie on different layers; Bullet saw only their union.
+        std::erase_if(groups, [&](const Group& g) { return !layers.meet(g.a->layer, g.b->layer); });
         if (groups.empty())
             continue;
         const glm::vec3 rel = velocityOf(*o0, *t0) - velocityOf(*o1, *t1);
