@@ -4,7 +4,7 @@
 // driven by its crowd agent along its way points, with its sensor sphere carried in front
 // of it, the world stepped at the fixed rate and its manifolds scanned for touching pairs.
 //
-//   bench_match [--chasers 200|1000] [--seconds S] [--only engine|direct]
+//   bench_match [--chasers 200|1000 | --scene FILE] [--seconds S] [--only engine|direct]
 //
 // Prints, for each second of the match, the mean and worst frame time and the resident
 // memory of both, and their ratio.
@@ -68,9 +68,9 @@ struct Profile {
     std::string error;
 };
 
-nlohmann::json readScene(int chasers, std::string& error) {
-    std::string path =
-        std::string(BENCH_MATCH_SCENES) + "/match_" + std::to_string(chasers) + ".json";
+nlohmann::json readScene(std::string path, int chasers, std::string& error) {
+    if (path.empty())
+        path = std::string(BENCH_MATCH_SCENES) + "/match_" + std::to_string(chasers) + ".json";
     std::ifstream in(path);
     if (!in) {
         error = "no scene " + path + " (built with bench_match)";
@@ -363,12 +363,14 @@ void print(int chasers, const Profile* e, const Profile* d) {
 
 int main(int argc, char** argv) {
     int chasers = 200, seconds = 60;
-    std::string only;
+    std::string only, file;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--chasers"))
             chasers = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--seconds"))
             seconds = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--scene"))
+            file = argv[i + 1];
         else if (!std::strcmp(argv[i], "--only"))
             only = argv[i + 1];
         else {
@@ -377,7 +379,7 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
-    nlohmann::json scene = readScene(chasers, error);
+    nlohmann::json scene = readScene(file, chasers, error);
     if (!error.empty() || scene.is_discarded()) {
         std::fprintf(stderr, "bench_match: %s\n", error.empty() ? "bad scene" : error.c_str());
         return 1;

@@ -12,7 +12,7 @@
 namespace engine {
 
 struct CollisionLayers {
-    static constexpr int maxLayers = 32;
+    static constexpr int maxLayers = 24;
 
     CollisionLayers();
 

@@ -55,6 +55,14 @@ glm::quat toGlm(const btQuaternion& q) {
 constexpr int groupStill = 1 << 6;  // level geometry that has never moved
 constexpr int groupMoving = 1 << 7; // bodies, their triggers, level geometry that moved
 constexpr int groupsAll = groupStill | groupMoving;
+// Collision layers take the bits above those, so Bullet's own group test in the proxies
+// rejects pairs of layers that ignore each other before our filter reads any object.
+constexpr int layerShift = 8;
+static_assert(CollisionLayers::maxLayers + layerShift <= 32);
+
+int layerGroup(std::uint32_t layers) {
+    return int(layers << layerShift);
+}
 // A pair begins touching when its shapes come this close (world units); it stays touching
 // while Bullet keeps contact points for it (up to its breaking threshold).
 constexpr float enterDistance = 0.01f;
@@ -254,6 +262,9 @@ struct PhysicsWorld::Impl {
     std::uint64_t epoch = 1;          // grows when a body comes or goes
     int delivering = 0;               // reports being delivered (callbacks may end pairs meanwhile)
     std::vector<PairReport> deferred; // exits of pairs ended during a report
+    // Objects were placed since Bullet last updated their boxes. A step updates them in
+    // its own pass (every object that moves is kept awake); queries update them first.
+    bool boxesStale = false;
     std::uint64_t nextBodyOwner = 1;
     glm::vec3 gravity{0, -9.81f, 0};
 
@@ -279,7 +290,18 @@ struct PhysicsWorld::Impl {
     void deliver(const std::vector<PairReport>& reports);
     void send(Collider& self, Collider& other, const PairReport& r, bool flipped);
     ColliderRec* partOf(const Tag* tag, int index) const;
+    // The collider's Rigidbody as the world resolved it (attachedRigidbody() walks up the
+    // hierarchy), or that walk when the collider is not registered or not yet resolved.
+    Rigidbody* bodyOf(const Collider& c) const;
 };
+
+Rigidbody* PhysicsWorld::Impl::bodyOf(const Collider& c) const {
+    if (c.slot_ >= 0)
+        if (const ColliderRec* rec = colliders[std::size_t(c.slot_)].get();
+            rec && rec->epoch == epoch)
+            return rec->body ? rec->body->component : nullptr;
+    return c.attachedRigidbody();
+}
 
 bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
                                                              btBroadphaseProxy* p1) const {
@@ -290,9 +312,7 @@ bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* 
     auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
     auto* t0 = static_cast<const Tag*>(o0->getUserPointer());
     auto* t1 = static_cast<const Tag*>(o1->getUserPointer());
-    if (!t0 || !t1)
-        return true;
-    return t0->owner != t1->owner && (t0->layers & t1->meets) && (t1->layers & t0->meets);
+    return !(t0 && t1 && t0->owner == t1->owner);
 }
 
 // ---------------------------------------------------------------- 3. registration
@@ -562,7 +582,8 @@ void PhysicsWorld::Impl::buildStandalone(ColliderRec& rec) {
     btTransform pose = poseOf(rec.component->transform()) * rec.offset;
     o.setWorldTransform(pose);
     o.setInterpolationWorldTransform(pose);
-    world.addRigidBody(&o, rec.group, rec.mask);
+    world.addRigidBody(&o, rec.group | layerGroup(rec.tag.layers),
+                       rec.mask | layerGroup(rec.tag.meets));
     rec.placed = true;
     rec.poseDirty = false;
 }
@@ -650,7 +671,8 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
     if (b.parts.empty())
         world.addRigidBody(&body, 0, 0); // simulated, but meets nothing
     else
-        world.addRigidBody(&body, groupMoving, groupsAll);
+        world.addRigidBody(&body, groupMoving | layerGroup(b.tag.layers),
+                           groupsAll | layerGroup(b.tag.meets));
     b.inWorld = true;
     // Its trigger parts take its owner and kind.
     for (ColliderRec* m : b.members)
@@ -720,7 +742,7 @@ void PhysicsWorld::Impl::placeBody(BodyRec& b, bool forStep, float dt) {
         if (!b.kinematic || b.carrying)
             body.setInterpolationWorldTransform(pose); // placed there, not swept
         b.version = v;
-        world.updateSingleAabb(&body);
+        boxesStale = true;
     }
     b.carrying = false;
     if (b.childPosesDirty)
@@ -757,7 +779,7 @@ void PhysicsWorld::Impl::placeStandalone(ColliderRec& rec) {
     rec.object->setWorldTransform(pose);
     if (carrying)
         rec.object->setInterpolationWorldTransform(pose);
-    world.updateSingleAabb(rec.object.get());
+    boxesStale = true;
 }
 
 // A dynamic body parented below a moving object is carried by the Transform hierarchy.
@@ -853,6 +875,12 @@ void PhysicsWorld::Impl::sync(bool forStep, float dt) {
     for (auto& r : colliders)
         if (r)
             placeStandalone(*r);
+    if (forStep) {
+        boxesStale = false;
+    } else if (boxesStale) {
+        world.updateAabbs();
+        boxesStale = false;
+    }
 }
 
 void PhysicsWorld::syncTransforms() {
@@ -1036,7 +1064,7 @@ void PhysicsWorld::Impl::deliver(const std::vector<PairReport>& reports) {
 void PhysicsWorld::Impl::send(Collider& self, Collider& other, const PairReport& r, bool flipped) {
     Engine& engine = Engine::current();
     GameObject& own = self.gameObject();
-    Rigidbody* body = self.attachedRigidbody();
+    Rigidbody* body = bodyOf(self);
     Ref<GameObject> bodyObject;
     if (body && &body->gameObject() != &own)
         bodyObject = &body->gameObject();
@@ -1055,7 +1083,7 @@ void PhysicsWorld::Impl::send(Collider& self, Collider& other, const PairReport&
     Collision collision;
     collision.gameObject = &other.gameObject();
     collision.collider = &other;
-    collision.rigidbody = other.attachedRigidbody();
+    collision.rigidbody = bodyOf(other);
     collision.thisCollider = &self;
     collision.contacts = r.contacts;
     collision.relativeVelocity = r.relativeVelocity;
@@ -1079,7 +1107,6 @@ bool PhysicsWorld::raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
         return false;
     const glm::vec3 dir = ray.direction / len;
     w.sync(false, 0);
-    w.world.updateAabbs();
     btVector3 lo, hi;
     w.broadphase.getBroadphaseAabb(lo, hi);
     // Far enough to leave everything there is; a finite reach keeps the hit exact.
@@ -1093,7 +1120,7 @@ bool PhysicsWorld::raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
     const btVector3 from = toBt(ray.origin), to = toBt(ray.origin + dir * reach);
     ClosestHit cb(from, to);
     cb.m_collisionFilterGroup = groupsAll;
-    cb.m_collisionFilterMask = groupsAll;
+    cb.m_collisionFilterMask = -1; // every layer
     w.world.rayTest(from, to, cb);
     if (!cb.hasHit())
         return false;
