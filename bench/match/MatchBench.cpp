@@ -335,7 +335,7 @@ Profile directMatch(const nlohmann::json& scene, int seconds) {
 void print(int chasers, const Profile* e, const Profile* d) {
     std::printf("match with %d chasers\n", chasers);
     if (e)
-        std::printf("engine: scene load %.1f ms (a navigation bake alone %.1f ms)\n", e->loadMs,
+        std::printf("engine: scene load %.1f ms (its navigation mesh, baked or from the cache, %.1f ms)\n", e->loadMs,
                     e->bakeMs);
     if (d)
         std::printf("direct: set-up %.1f ms\n", d->loadMs);
