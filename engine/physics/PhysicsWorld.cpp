@@ -60,6 +60,8 @@ constexpr int groupsAll = groupStill | groupMoving;
 constexpr int layerShift = 8;
 static_assert(CollisionLayers::maxLayers + layerShift <= 32);
 
+constexpr int layerBits = int(~std::uint32_t(0) << layerShift);
+
 int layerGroup(std::uint32_t layers) {
     return int(layers << layerShift);
 }
@@ -305,8 +307,11 @@ Rigidbody* PhysicsWorld::Impl::bodyOf(const Collider& c) const {
 
 bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
                                                              btBroadphaseProxy* p1) const {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    // The kind bits (still, moving) and the layer bits are two tests, each both ways.
+    const int g0 = p0->m_collisionFilterGroup, m0 = p0->m_collisionFilterMask;
+    const int g1 = p1->m_collisionFilterGroup, m1 = p1->m_collisionFilterMask;
+    if (!(g0 & m1 & groupsAll) || !(g1 & m0 & groupsAll) || !(g0 & m1 & layerBits) ||
+        !(g1 & m0 & layerBits))
         return false;
     auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
@@ -466,6 +471,10 @@ std::size_t PhysicsWorld::colliderCount() const {
 
 std::size_t PhysicsWorld::touchingPairCount() const {
     return impl_->tracker.size();
+}
+
+std::size_t PhysicsWorld::overlappingPairCount() const {
+    return std::size_t(impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
 }
 
 // ---------------------------------------------------------------- 4. sync

@@ -58,6 +58,8 @@ public:
     [[nodiscard]] std::size_t colliderCount() const;
     // Pairs touching after the last step.
     [[nodiscard]] std::size_t touchingPairCount() const;
+    // Pairs Bullet's broadphase keeps (boxes overlapping, not filtered out).
+    [[nodiscard]] std::size_t overlappingPairCount() const;
 
 private:
     struct Impl;

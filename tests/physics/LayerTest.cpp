@@ -111,6 +111,17 @@ TEST_F(PhysicsLayers, IgnoredLayersNeverMeetWhileEveryOtherPairDoes) {
     // Characters still meet the floor, the hurdle and each other.
     EXPECT_EQ(rec("Character").count("collisionEnter", "Floor"), 1);
     EXPECT_EQ(rec("Character").count("collisionEnter", "Other"), 1);
+
+    // Ignored pairs never reach Bullet's narrowphase: with the same layers meeting, the
+    // broadphase keeps at least the pairs of the two sensors and the character.
+    auto* world = h.engine().subsystem<PhysicsWorld>();
+    const std::size_t apart = world->overlappingPairCount();
+    CollisionLayers open;
+    open.add("Character");
+    open.add("Sensor");
+    world->setLayers(open);
+    phystest::runFixedSteps(h, 1);
+    EXPECT_GE(world->overlappingPairCount(), apart + 3);
 }
 
 TEST_F(PhysicsLayers, ChangingLayersRefiltersPairsAtTheNextStep) {
