@@ -10,12 +10,14 @@
 // memory of both, and their ratio.
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/nav/NavigationSystem.hpp"
 #include "engine/nav/detail/NavMeshImpl.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/prefs/PlayerPrefs.hpp"
 #include "game/Register.hpp"
 
@@ -59,10 +61,13 @@ double residentMb() {
 
 struct Second {
     double meanMs = 0, worstMs = 0, residentMb = 0;
+    std::size_t overlapping = 0, touching = 0; // physics pairs at the second's end
 };
 
 struct Profile {
     const char* name = "";
+    std::size_t logLines = 0; // lines the engine logged (kept in memory)
+    std::string firstLog;
     double loadMs = 0, bakeMs = 0;
     std::vector<Second> seconds;
     std::string error;
@@ -92,7 +97,8 @@ std::unique_ptr<Engine> makeEngine() {
     return e;
 }
 
-template <class Frame> void record(Profile& p, int seconds, Frame&& frame) {
+template <class Frame>
+void record(Profile& p, int seconds, Frame&& frame, const PhysicsWorld* world = nullptr) {
     for (int s = 0; s < seconds; ++s) {
         Second sec;
         double total = 0;
@@ -105,9 +111,16 @@ template <class Frame> void record(Profile& p, int seconds, Frame&& frame) {
         }
         sec.meanMs = total / framesPerSecond;
         sec.residentMb = residentMb();
+        if (world) {
+            sec.overlapping = world->overlappingPairCount();
+            sec.touching = world->touchingPairCount();
+        }
         p.seconds.push_back(sec);
-        std::fprintf(stderr, "  %s second %d: %.2f ms mean, %.2f ms worst, %.0f MB\n", p.name,
-                     s + 1, sec.meanMs, sec.worstMs, sec.residentMb);
+        std::fprintf(stderr,
+                     "  %s second %d: %.2f ms mean, %.2f ms worst, %.0f MB, %zu pairs "
+                     "overlapping, %zu touching\n",
+                     p.name, s + 1, sec.meanMs, sec.worstMs, sec.residentMb, sec.overlapping,
+                     sec.touching);
     }
 }
 
@@ -126,7 +139,11 @@ Profile engineMatch(const nlohmann::json& scene, int seconds) {
     t = Clock::now();
     engine->subsystem<NavigationSystem>()->bake(engine->activeScene());
     p.bakeMs = msSince(t);
-    record(p, seconds, [&] { engine->runFrame(); });
+    record(
+        p, seconds, [&] { engine->runFrame(); }, engine->subsystem<PhysicsWorld>());
+    p.logLines = Log::lines().size();
+    if (!Log::lines().empty())
+        p.firstLog = Log::lines().front().text;
     return p;
 }
 
@@ -334,9 +351,12 @@ Profile directMatch(const nlohmann::json& scene, int seconds) {
 
 void print(int chasers, const Profile* e, const Profile* d) {
     std::printf("match with %d chasers\n", chasers);
+    if (e && e->logLines)
+        std::printf("engine: %zu log lines, the first: %s\n", e->logLines, e->firstLog.c_str());
     if (e)
-        std::printf("engine: scene load %.1f ms (its navigation mesh, baked or from the cache, %.1f ms)\n", e->loadMs,
-                    e->bakeMs);
+        std::printf(
+            "engine: scene load %.1f ms (its navigation mesh, baked or from the cache, %.1f ms)\n",
+            e->loadMs, e->bakeMs);
     if (d)
         std::printf("direct: set-up %.1f ms\n", d->loadMs);
     std::printf("%6s | %12s %12s %9s | %12s %12s %9s | %6s\n", "second", "engine mean", "worst",
@@ -364,19 +384,31 @@ void print(int chasers, const Profile* e, const Profile* d) {
 int main(int argc, char** argv) {
     int chasers = 200, seconds = 60;
     std::string only, file;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--chasers"))
-            chasers = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--seconds"))
-            seconds = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--scene"))
-            file = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--only"))
-            only = argv[i + 1];
-        else {
-            std::fprintf(stderr, "bench_match: unknown option %s\n", argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string opt = argv[i];
+        if (opt.rfind("--benchmark_", 0) == 0)
+            continue; // what scripts/bench gives every benchmark program
+        const bool known =
+            opt == "--chasers" || opt == "--seconds" || opt == "--scene" || opt == "--only";
+        if (!known || i + 1 >= argc) {
+            std::fprintf(stderr, "bench_match: %s %s\n", opt.c_str(),
+                         known ? "needs a value" : "is not an option");
             return 2;
         }
+        const char* value = argv[++i];
+        if (opt == "--chasers")
+            chasers = std::atoi(value);
+        else if (opt == "--seconds")
+            seconds = std::atoi(value);
+        else if (opt == "--scene")
+            file = value;
+        else
+            only = value;
+    }
+    if (chasers < 1 || seconds < 1 || (!only.empty() && only != "engine" && only != "direct")) {
+        std::fprintf(stderr, "bench_match: --chasers and --seconds take a count of 1 or more, "
+                             "--only engine or direct\n");
+        return 2;
     }
     std::string error;
     nlohmann::json scene = readScene(file, chasers, error);
