@@ -1,9 +1,13 @@
 // Cost of one fixed step with 1,000 bodies resting on a floor: through the engine (sync
 // from the components and Transforms, the Bullet step, write-back, contact tracking and
 // reports) beside the same world driven directly on Bullet (step, pose and velocity
-// read-back, and a scan of the contact manifolds for touching pairs).
+// read-back, and a scan of the contact manifolds for touching pairs). Then a crowd of
+// 1,000 kinematic trigger spheres moved every step, each overlapping its neighbours (the
+// chasers' sensors bunched together): trigger pairs entering, staying and leaving.
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
@@ -11,6 +15,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,8 +131,122 @@ void DirectBulletStep(benchmark::State& state) {
     state.counters["touching"] = touching;
 }
 
+// ---------------------------------------------------------------- a crowd of sensors
+
+constexpr int sensors = 1000;
+constexpr float sensorRadius = 0.9f;
+constexpr float sensorSpacing = 1.2f; // overlapping each neighbour in a 40 x 25 grid
+
+glm::vec3 sensorAt(int i, int step) {
+    // Each sways across its place at its own phase, so pairs come and go every step.
+    float sway = 0.5f * std::sin(float(step) * 0.1f + float(i) * 0.7f);
+    return {(float(i % columns) - columns / 2) * sensorSpacing + sway, 1,
+            (float(i / columns) - 12.0f) * sensorSpacing};
+}
+
+std::string sensorScene() {
+    std::string s = R"({"objects": [)";
+    for (int i = 0; i < sensors; ++i) {
+        glm::vec3 p = sensorAt(i, 0);
+        s += std::string(i ? ", " : "") + R"({"name": "S)" + std::to_string(i) +
+             R"(", "position": [)" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
+             std::to_string(p.z) +
+             R"(], "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+                {"type": "SphereCollider", "isTrigger": true, "radius": 0.9}]})";
+    }
+    return s + "]}";
+}
+
+void EngineSensorCrowd(benchmark::State& state) {
+    EngineSettings settings;
+    settings.echoLog = false;
+    Engine engine(std::move(settings));
+    installModules(engine, ModuleOptions{});
+    if (auto err = engine.loadSceneFromJson(nlohmann::json::parse(sensorScene())); !err.empty()) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    auto* world = engine.subsystem<PhysicsWorld>();
+    std::vector<Transform*> moved;
+    for (int i = 0; i < sensors; ++i)
+        moved.push_back(&engine.activeScene().findPath("S" + std::to_string(i))->transform());
+    int step = 0;
+    auto advance = [&] {
+        ++step;
+        for (int i = 0; i < sensors; ++i)
+            moved[std::size_t(i)]->setPosition(sensorAt(i, step));
+        world->fixedStep(dt);
+    };
+    for (int i = 0; i < 10; ++i)
+        advance();
+    for (auto _ : state)
+        advance();
+    state.counters["touching"] = double(world->touchingPairCount());
+}
+
+struct DirectSensors {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btSphereShape shape{sensorRadius};
+    std::vector<std::unique_ptr<btRigidBody>> objects;
+    int step = 0;
+
+    DirectSensors() {
+        for (int i = 0; i < sensors; ++i) {
+            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &shape);
+            glm::vec3 p = sensorAt(i, 0);
+            info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
+            auto o = std::make_unique<btRigidBody>(info);
+            o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            o->setActivationState(DISABLE_DEACTIVATION);
+            world.addRigidBody(o.get(), 1, 1); // kinematic objects meet only when asked to
+            objects.push_back(std::move(o));
+        }
+    }
+    ~DirectSensors() {
+        for (auto& o : objects)
+            world.removeRigidBody(o.get());
+    }
+    int advance() {
+        ++step;
+        for (int i = 0; i < sensors; ++i) {
+            glm::vec3 p = sensorAt(i, step);
+            btTransform t = btTransform::getIdentity();
+            t.setOrigin(btVector3(p.x, p.y, p.z));
+            objects[std::size_t(i)]->setWorldTransform(t);
+        }
+        world.stepSimulation(dt, 0);
+        int touching = 0;
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            for (int k = 0; k < m->getNumContacts(); ++k)
+                if (m->getContactPoint(k).getDistance() <= 0.01f) {
+                    ++touching;
+                    break;
+                }
+        }
+        return touching;
+    }
+};
+
+void DirectSensorCrowd(benchmark::State& state) {
+    DirectSensors w;
+    for (int i = 0; i < 10; ++i)
+        w.advance();
+    int touching = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(touching = w.advance());
+    state.counters["touching"] = touching;
+}
+
 } // namespace
 
 BENCHMARK(EngineFixedStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DirectBulletStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineSensorCrowd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DirectSensorCrowd)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

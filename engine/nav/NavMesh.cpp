@@ -7,8 +7,12 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include <DetourAlloc.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace engine {
 
@@ -279,10 +283,27 @@ NavMeshBake NavMesh::bake(std::span<const glm::vec3> vertices,
         return out;
     }
 
+    std::vector<unsigned char> bytes(data, data + dataSize);
+    dtFree(data);
+    return fromData(std::move(bytes), s, glm::vec3(pmesh->bmin[0], pmesh->bmin[1], pmesh->bmin[2]),
+                    glm::vec3(pmesh->bmax[0], pmesh->bmax[1], pmesh->bmax[2]));
+}
+
+NavMeshBake NavMesh::fromData(std::vector<unsigned char> bytes, const NavMeshSettings& s,
+                              glm::vec3 boundsMin, glm::vec3 boundsMax) {
+    NavMeshBake out;
     auto mesh = std::make_unique<NavMesh>(Key{});
     Impl& impl = *mesh->impl_;
     impl.mesh = dtAllocNavMesh();
-    if (!impl.mesh || dtStatusFailed(impl.mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+    // Detour frees the tile data itself, so it gets a copy of its own allocator's.
+    auto* data = static_cast<unsigned char*>(dtAlloc(int(bytes.size()), DT_ALLOC_PERM));
+    if (!impl.mesh || !data) {
+        dtFree(data);
+        out.error = "out of memory for the navigation mesh";
+        return out;
+    }
+    std::copy(bytes.begin(), bytes.end(), data);
+    if (dtStatusFailed(impl.mesh->init(data, int(bytes.size()), DT_TILE_FREE_DATA))) {
         dtFree(data);
         out.error = "could not set up the navigation mesh";
         return out;
@@ -294,10 +315,115 @@ NavMeshBake NavMesh::bake(std::span<const glm::vec3> vertices,
     }
     impl.filter.setIncludeFlags(walkableFlag);
     impl.filter.setExcludeFlags(0);
+    mesh->data_ = std::move(bytes);
     mesh->settings_ = s;
-    mesh->boundsMin_ = glm::vec3(pmesh->bmin[0], pmesh->bmin[1], pmesh->bmin[2]);
-    mesh->boundsMax_ = glm::vec3(pmesh->bmax[0], pmesh->bmax[1], pmesh->bmax[2]);
+    mesh->boundsMin_ = boundsMin;
+    mesh->boundsMax_ = boundsMax;
     out.mesh = std::move(mesh);
+    return out;
+}
+
+// ---------------------------------------------------------------- the cache file
+
+namespace {
+
+// The file: a header, then Detour's mesh data. It is read back only on this machine, in
+// its own byte order; the checksum keeps a damaged file from reaching Detour.
+constexpr char fileMagic[8] = {'F', 'T', 'N', 'A', 'V', 'M', '0', '1'};
+struct FileHeader {
+    char magic[8];
+    std::uint64_t size;     // bytes of mesh data after the header
+    std::uint64_t checksum; // of those bytes
+    float boundsMin[3], boundsMax[3];
+};
+
+std::uint64_t fnv1a(const void* bytes, std::size_t n, std::uint64_t h = 0xcbf29ce484222325ull) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
+}
+
+} // namespace
+
+std::uint64_t NavMesh::geometryKey(std::span<const glm::vec3> vertices,
+                                   std::span<const std::uint32_t> indices,
+                                   const NavMeshSettings& s) {
+    // The file format and Detour's data version are part of what the mesh depends on.
+    std::uint64_t h = fnv1a(fileMagic, sizeof fileMagic);
+    const int version = DT_NAVMESH_VERSION;
+    h = fnv1a(&version, sizeof version, h);
+    const float fields[] = {
+        s.agentRadius,   s.agentHeight,  s.agentMaxClimb,        s.agentMaxSlope,
+        s.cellSize,      s.cellHeight,   s.minRegionArea,        s.mergeRegionArea,
+        s.maxEdgeLength, s.maxEdgeError, s.detailSampleDistance, s.detailMaxError};
+    h = fnv1a(fields, sizeof fields, h);
+    const std::uint64_t counts[] = {vertices.size(), indices.size()};
+    h = fnv1a(counts, sizeof counts, h);
+    h = fnv1a(vertices.data(), vertices.size_bytes(), h);
+    return fnv1a(indices.data(), indices.size_bytes(), h);
+}
+
+std::string NavMesh::save(const std::filesystem::path& file) const {
+    FileHeader head{};
+    std::copy(std::begin(fileMagic), std::end(fileMagic), head.magic);
+    head.size = data_.size();
+    head.checksum = fnv1a(data_.data(), data_.size());
+    for (int i = 0; i < 3; ++i) {
+        head.boundsMin[i] = boundsMin_[i];
+        head.boundsMax[i] = boundsMax_[i];
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec)
+        return "cannot make " + file.parent_path().string() + ": " + ec.message();
+    std::filesystem::path part = file;
+    part += ".part" + std::to_string(::getpid());
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&head), sizeof head);
+        out.write(reinterpret_cast<const char*>(data_.data()), std::streamsize(data_.size()));
+        if (!out.flush())
+            ec = std::make_error_code(std::errc::io_error);
+    }
+    if (!ec)
+        std::filesystem::rename(part, file, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        return "cannot write " + file.string() + ": " + ec.message();
+    }
+    return {};
+}
+
+NavMeshBake NavMesh::load(const std::filesystem::path& file, const NavMeshSettings& settings) {
+    NavMeshBake out;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        out.error = "cannot open " + file.string();
+        return out;
+    }
+    FileHeader head{};
+    if (!in.read(reinterpret_cast<char*>(&head), sizeof head) ||
+        !std::equal(std::begin(fileMagic), std::end(fileMagic), head.magic)) {
+        out.error = "not a navigation mesh file";
+        return out;
+    }
+    std::error_code ec;
+    const auto fileSize = std::filesystem::file_size(file, ec);
+    if (ec || head.size == 0 || fileSize != sizeof head + head.size) {
+        out.error = "the file is cut short or too long";
+        return out;
+    }
+    std::vector<unsigned char> bytes(head.size);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())) ||
+        fnv1a(bytes.data(), bytes.size()) != head.checksum) {
+        out.error = "the mesh data is damaged";
+        return out;
+    }
+    out = fromData(std::move(bytes), settings,
+                   {head.boundsMin[0], head.boundsMin[1], head.boundsMin[2]},
+                   {head.boundsMax[0], head.boundsMax[1], head.boundsMax[2]});
     return out;
 }
 

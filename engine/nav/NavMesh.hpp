@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -46,6 +47,17 @@ public:
     [[nodiscard]] static NavMeshBake bake(std::span<const glm::vec3> vertices,
                                           std::span<const std::uint32_t> indices,
                                           const NavMeshSettings& settings);
+    // A key for the mesh that bake() makes of these triangles with these settings (a cache
+    // file's name).
+    [[nodiscard]] static std::uint64_t geometryKey(std::span<const glm::vec3> vertices,
+                                                   std::span<const std::uint32_t> indices,
+                                                   const NavMeshSettings& settings);
+    // A mesh from what save() wrote; the error says why a file cannot be used.
+    [[nodiscard]] static NavMeshBake load(const std::filesystem::path& file,
+                                          const NavMeshSettings& settings);
+    // Writes the baked mesh to `file` (through a file beside it, renamed when complete, so
+    // readers never see half a mesh). Returns "" or what went wrong.
+    [[nodiscard]] std::string save(const std::filesystem::path& file) const;
 
     [[nodiscard]] const NavMeshSettings& settings() const { return settings_; }
     [[nodiscard]] int polygonCount() const;
@@ -69,7 +81,11 @@ public:
     [[nodiscard]] Impl& impl() const { return *impl_; }
 
 private:
+    static NavMeshBake fromData(std::vector<unsigned char> bytes, const NavMeshSettings& settings,
+                                glm::vec3 boundsMin, glm::vec3 boundsMax);
+
     std::unique_ptr<Impl> impl_;
+    std::vector<unsigned char> data_; // Detour's mesh data, as baked (for save())
     NavMeshSettings settings_;
     glm::vec3 boundsMin_{0}, boundsMax_{0};
 };

@@ -30,6 +30,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 
@@ -51,8 +53,24 @@ struct CrowdDeleter {
 };
 } // namespace
 
+// Baked meshes are kept in the user's cache folder, one file per geometry key.
+std::filesystem::path defaultCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "fusetag" / "navmesh";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".cache" / "fusetag" / "navmesh";
+    return {};
+}
+
 struct NavigationSystem::Impl {
     enum class MeshState { None, Pending, Ready };
+
+    std::filesystem::path cacheDir = defaultCacheDir();
+    bool meshFromCache = false;
+    // The cached mesh for these triangles, or a new bake (then written to the cache).
+    NavMeshBake bakeOrLoad(const std::vector<glm::vec3>& vertices,
+                           const std::vector<std::uint32_t>& indices,
+                           const NavMeshSettings& settings);
 
     struct AgentRec {
         NavMeshAgent* agent = nullptr;
@@ -189,6 +207,46 @@ void NavigationSystem::sceneLoaded(Scene& scene) {
     bake(scene);
 }
 
+NavMeshBake NavigationSystem::Impl::bakeOrLoad(const std::vector<glm::vec3>& vertices,
+                                               const std::vector<std::uint32_t>& indices,
+                                               const NavMeshSettings& settings) {
+    meshFromCache = false;
+    if (cacheDir.empty() || vertices.empty())
+        return NavMesh::bake(vertices, indices, settings);
+    char name[32];
+    std::snprintf(
+        name, sizeof name, "%016llx.navmesh",
+        static_cast<unsigned long long>(NavMesh::geometryKey(vertices, indices, settings)));
+    const std::filesystem::path file = cacheDir / name;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        NavMeshBake cached = NavMesh::load(file, settings);
+        if (cached.mesh) {
+            meshFromCache = true;
+            return cached;
+        }
+        Log::warning("Navigation: the cached mesh " + file.string() + " cannot be used (" +
+                     cached.error + "); baking it again.");
+    }
+    NavMeshBake baked = NavMesh::bake(vertices, indices, settings);
+    if (baked.mesh)
+        if (std::string err = baked.mesh->save(file); !err.empty())
+            Log::warning("Navigation: the baked mesh is not cached: " + err + ".");
+    return baked;
+}
+
+void NavigationSystem::setCacheDir(std::filesystem::path dir) {
+    impl_->cacheDir = std::move(dir);
+}
+
+const std::filesystem::path& NavigationSystem::cacheDir() const {
+    return impl_->cacheDir;
+}
+
+bool NavigationSystem::meshFromCache() const {
+    return impl_->meshFromCache;
+}
+
 void NavigationSystem::bake(Scene& scene) {
     Impl& w = *impl_;
     w.dropMesh();
@@ -217,7 +275,7 @@ void NavigationSystem::bake(Scene& scene) {
                 c->appendTriangles(vertices, indices);
     });
 
-    NavMeshBake baked = NavMesh::bake(vertices, indices, settings);
+    NavMeshBake baked = w.bakeOrLoad(vertices, indices, settings);
     if (!baked.mesh) {
         if (!vertices.empty())
             Log::warning("Navigation: scene '" + scene.name() +

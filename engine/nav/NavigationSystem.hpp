@@ -1,8 +1,8 @@
 // NavigationSystem: the navigation subsystem. When a scene loads it bakes the colliders of
 // the objects marked static (walkable level geometry, the object or a parent) into a
-// navigation mesh with the scene's settings.navigation, and every frame it advances the
-// crowd of enabled agents (DetourCrowd underneath) and moves their objects. Game code uses
-// NavMeshAgent, not this.
+// navigation mesh with the scene's settings.navigation, or finds that mesh in its cache;
+// every frame it advances the crowd of enabled agents (DetourCrowd underneath) and moves
+// their objects. Game code uses NavMeshAgent, not this.
 #pragma once
 
 #include "engine/core/Subsystem.hpp"
@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 
 namespace engine {
@@ -33,6 +34,14 @@ public:
     // Bakes the loaded objects' walkable colliders again with `scene`'s settings (scene
     // loads do this themselves); agents rejoin where they stand.
     void bake(Scene& scene);
+    // Where baked meshes are kept and looked for ("" for nowhere): by default the user's
+    // cache folder. A mesh is found again by a key of the walkable triangles and the
+    // settings, so a scene whose geometry or settings change is baked anew; a file that
+    // cannot be read is logged and baked again.
+    void setCacheDir(std::filesystem::path dir);
+    [[nodiscard]] const std::filesystem::path& cacheDir() const;
+    // Whether the current mesh came from the cache rather than a bake.
+    [[nodiscard]] bool meshFromCache() const;
     // The baked mesh, or nullptr when the scene has no walkable geometry.
     [[nodiscard]] const NavMesh* navMesh() const;
     [[nodiscard]] std::size_t agentCount() const;

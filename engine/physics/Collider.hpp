@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -51,10 +52,11 @@ class Collider : public Component {
 public:
     Collider();
 
-    bool isTrigger = false; // reports overlaps (onTrigger...) instead of blocking
-    glm::vec3 center{0};    // offset of the shape from the object, local units
-    float friction = 0.6f;  // 0 (ice) .. 1 and above
-    float bounciness = 0;   // 0 (no bounce) .. 1 (keeps its speed)
+    bool isTrigger = false;        // reports overlaps (onTrigger...) instead of blocking
+    glm::vec3 center{0};           // offset of the shape from the object, local units
+    float friction = 0.6f;         // 0 (ice) .. 1 and above
+    float bounciness = 0;          // 0 (no bounce) .. 1 (keeps its speed)
+    std::string layer = "Default"; // its collision layer (the scene's settings.physics)
 
     // The shape as the fields describe it now.
     [[nodiscard]] virtual ColliderShape shape() const = 0;

@@ -54,34 +54,48 @@ public:
     [[nodiscard]] int kind(const Collider& a, const Collider& b) const;
     void clear();
 
-    [[nodiscard]] std::size_t size() const { return pairs_.size(); }
+    [[nodiscard]] std::size_t size() const { return live_; }
 
 private:
     struct Key {
         std::uint64_t a, b;
         bool operator==(const Key&) const = default;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const noexcept {
-            return std::size_t(k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull));
-        }
-    };
     struct Pair {
+        Key key{0, 0};
         Ref<Collider> a, b;
+        bool live = false;
         bool trigger = false;
         bool delivered = false; // the enter has reached the components
         std::uint64_t stamp = 0;
     };
+    static constexpr std::uint32_t none = ~std::uint32_t(0);
+
     // The exit report that ends a tracked pair.
-    [[nodiscard]] static PairReport exitReport(const Key& key, const Pair& pair);
+    [[nodiscard]] static PairReport exitReport(const Pair& pair);
     // Records the touch of a tracked or new pair; `fresh` says it was just inserted.
-    void record(Pair& p, bool fresh, Collider& first, Collider& second, const Key& key,
-                bool trigger, std::vector<ContactPoint>* contacts, glm::vec3 relativeVelocity);
+    void record(Pair& p, bool fresh, Collider& first, Collider& second, bool trigger,
+                std::vector<ContactPoint>* contacts, glm::vec3 relativeVelocity);
     [[nodiscard]] static bool needsContacts(const Pair& p, bool fresh, bool trigger) {
         return fresh || p.trigger != trigger;
     }
+    [[nodiscard]] static std::size_t hash(const Key& k) {
+        return std::size_t((k.a * 0x9E3779B97F4A7C15ull) ^ (k.b * 0xC2B2AE3D27D4EB4Full));
+    }
 
-    std::unordered_map<Key, Pair, KeyHash> pairs_;
+    // The pairs live in slots; an open-addressed table finds a pair's slot by its key, and
+    // each collider keeps the slots of its pairs, so a removal visits only those.
+    [[nodiscard]] std::uint32_t find(const Key& key) const;
+    std::uint32_t insert(const Key& key);
+    void erase(std::uint32_t slot);
+    void growTable();
+    static void unlist(std::vector<std::uint32_t>& list, std::uint32_t slot);
+
+    std::vector<Pair> pairs_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<std::uint32_t> table_; // slot + 1, 0 for empty; size a power of two
+    std::size_t live_ = 0;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byCollider_;
     std::vector<PairReport> reports_;
     std::uint64_t stamp_ = 0;
 };
@@ -94,14 +108,14 @@ void ContactTracker::touch(Collider& a, Collider& b, bool trigger, float closest
     Collider& first = swapped ? b : a;
     Collider& second = swapped ? a : b;
     const Key key{first.order(), second.order()};
-    auto it = pairs_.find(key);
-    const bool fresh = it == pairs_.end();
+    std::uint32_t slot = find(key);
+    const bool fresh = slot == none;
     if (fresh) {
         if (closest > enterDistance)
             return;
-        it = pairs_.try_emplace(key).first;
+        slot = insert(key);
     }
-    Pair& p = it->second;
+    Pair& p = pairs_[slot];
     if (!fresh && p.stamp == stamp_)
         return; // already seen in this step
     if (needsContacts(p, fresh, trigger)) {
@@ -111,9 +125,9 @@ void ContactTracker::touch(Collider& a, Collider& b, bool trigger, float closest
                 c.normal = -c.normal;
             relativeVelocity = -relativeVelocity;
         }
-        record(p, fresh, first, second, key, trigger, &points, relativeVelocity);
+        record(p, fresh, first, second, trigger, &points, relativeVelocity);
     } else {
-        record(p, fresh, first, second, key, trigger, nullptr, relativeVelocity);
+        record(p, fresh, first, second, trigger, nullptr, relativeVelocity);
     }
 }
 

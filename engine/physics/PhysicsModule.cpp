@@ -29,7 +29,8 @@ void installPhysicsModule(Engine& engine) {
         .field("isTrigger", &Collider::isTrigger)
         .field("center", &Collider::center)
         .field("friction", &Collider::friction)
-        .field("bounciness", &Collider::bounciness);
+        .field("bounciness", &Collider::bounciness)
+        .field("layer", &Collider::layer);
     r.add<BoxCollider>("BoxCollider").base<Collider>().field("size", &BoxCollider::size);
     r.add<SphereCollider>("SphereCollider")
         .base<Collider>()

@@ -19,11 +19,14 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/ContactTracker.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
+#include "engine/physics/detail/CollisionLayersJson.hpp"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -52,6 +55,16 @@ glm::quat toGlm(const btQuaternion& q) {
 constexpr int groupStill = 1 << 6;  // level geometry that has never moved
 constexpr int groupMoving = 1 << 7; // bodies, their triggers, level geometry that moved
 constexpr int groupsAll = groupStill | groupMoving;
+// Collision layers take the bits above those, so Bullet's own group test in the proxies
+// rejects pairs of layers that ignore each other before our filter reads any object.
+constexpr int layerShift = 8;
+static_assert(CollisionLayers::maxLayers + layerShift <= 32);
+
+constexpr int layerBits = int(~std::uint32_t(0) << layerShift);
+
+int layerGroup(std::uint32_t layers) {
+    return int(layers << layerShift);
+}
 // A pair begins touching when its shapes come this close (world units); it stays touching
 // while Bullet keeps contact points for it (up to its breaking threshold).
 constexpr float enterDistance = 0.01f;
@@ -154,9 +167,11 @@ struct PhysicsWorld::Impl {
 
     // Bullet's user pointer on every object we add.
     struct Tag {
-        std::uint64_t owner = 0;         // pairs of one owner are never looked at
-        BodyRec* body = nullptr;         // the body the object belongs to
-        ColliderRec* collider = nullptr; // the collider, unless the object is a body
+        std::uint64_t owner = 0;                 // pairs of one owner are never looked at
+        BodyRec* body = nullptr;                 // the body the object belongs to
+        ColliderRec* collider = nullptr;         // the collider, unless the object is a body
+        std::uint32_t layers = 1;                // its layer bits (a body: its solid parts')
+        std::uint32_t meets = ~std::uint32_t(0); // the layers it meets
     };
 
     struct ColliderRec {
@@ -178,6 +193,10 @@ struct PhysicsWorld::Impl {
         bool placed = false;
         std::uint64_t version = 0;
         std::uint64_t epoch = 0; // body epoch its owner was resolved in
+        std::string layerName;   // as last resolved
+        int layer = 0;
+        std::uint64_t layersVersion = 0;
+        std::string reportedLayer; // the unknown layer name last logged
 
         [[nodiscard]] bool standalone() const { return !body || trigger; }
     };
@@ -208,6 +227,9 @@ struct PhysicsWorld::Impl {
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
+        // Pairs and contacts are solved in the order of the objects, not of the history of
+        // which pairs came and went, so pairs that never form change nothing else.
+        world.getDispatchInfo().m_deterministicOverlappingPairs = true;
     }
     ~Impl() {
         for (auto& c : colliders)
@@ -231,6 +253,8 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     ContactTracker tracker;
+    CollisionLayers layers;
+    std::uint64_t layersVersion = 1; // grows when the layers change
 
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<int> freeColliders;
@@ -240,12 +264,16 @@ struct PhysicsWorld::Impl {
     std::uint64_t epoch = 1;          // grows when a body comes or goes
     int delivering = 0;               // reports being delivered (callbacks may end pairs meanwhile)
     std::vector<PairReport> deferred; // exits of pairs ended during a report
+    // Objects were placed since Bullet last updated their boxes. A step updates them in
+    // its own pass (every object that moves is kept awake); queries update them first.
+    bool boxesStale = false;
     std::uint64_t nextBodyOwner = 1;
     glm::vec3 gravity{0, -9.81f, 0};
 
     // 4. sync
     void sync(bool forStep, float dt);
     void resolveOwner(ColliderRec& rec);
+    void resolveLayer(ColliderRec& rec);
     void detach(ColliderRec& rec);
     void attach(ColliderRec& rec, BodyRec& body);
     void buildBody(BodyRec& b);
@@ -264,12 +292,26 @@ struct PhysicsWorld::Impl {
     void deliver(const std::vector<PairReport>& reports);
     void send(Collider& self, Collider& other, const PairReport& r, bool flipped);
     ColliderRec* partOf(const Tag* tag, int index) const;
+    // The collider's Rigidbody as the world resolved it (attachedRigidbody() walks up the
+    // hierarchy), or that walk when the collider is not registered or not yet resolved.
+    Rigidbody* bodyOf(const Collider& c) const;
 };
+
+Rigidbody* PhysicsWorld::Impl::bodyOf(const Collider& c) const {
+    if (c.slot_ >= 0)
+        if (const ColliderRec* rec = colliders[std::size_t(c.slot_)].get();
+            rec && rec->epoch == epoch)
+            return rec->body ? rec->body->component : nullptr;
+    return c.attachedRigidbody();
+}
 
 bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
                                                              btBroadphaseProxy* p1) const {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    // The kind bits (still, moving) and the layer bits are two tests, each both ways.
+    const int g0 = p0->m_collisionFilterGroup, m0 = p0->m_collisionFilterMask;
+    const int g1 = p1->m_collisionFilterGroup, m1 = p1->m_collisionFilterMask;
+    if (!(g0 & m1 & groupsAll) || !(g1 & m0 & groupsAll) || !(g0 & m1 & layerBits) ||
+        !(g1 & m0 & layerBits))
         return false;
     auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
@@ -393,6 +435,26 @@ void PhysicsWorld::remove(Rigidbody2D& b) {
     b.slot_ = -1;
 }
 
+const CollisionLayers& PhysicsWorld::layers() const {
+    return impl_->layers;
+}
+
+void PhysicsWorld::setLayers(CollisionLayers layers) {
+    if (layers == impl_->layers)
+        return;
+    impl_->layers = std::move(layers);
+    ++impl_->layersVersion;
+}
+
+void PhysicsWorld::sceneBuilt(Scene& scene) {
+    CollisionLayers layers;
+    const auto& all = scene.settings();
+    if (all.is_object() && all.contains("physics"))
+        if (std::string problems = readCollisionLayers(layers, all["physics"]); !problems.empty())
+            Log::warning("Physics settings of scene '" + scene.name() + "': " + problems);
+    setLayers(std::move(layers));
+}
+
 void PhysicsWorld::setGravity(glm::vec3 g) {
     gravity_ = g;
     impl_->gravity = g;
@@ -409,6 +471,10 @@ std::size_t PhysicsWorld::colliderCount() const {
 
 std::size_t PhysicsWorld::touchingPairCount() const {
     return impl_->tracker.size();
+}
+
+std::size_t PhysicsWorld::overlappingPairCount() const {
+    return std::size_t(impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
 }
 
 // ---------------------------------------------------------------- 4. sync
@@ -455,6 +521,33 @@ void PhysicsWorld::Impl::resolveOwner(ColliderRec& rec) {
     rec.epoch = epoch;
 }
 
+void PhysicsWorld::Impl::resolveLayer(ColliderRec& rec) {
+    const Collider& c = *rec.component;
+    int layer = layers.index(c.layer);
+    if (layer < 0) {
+        if (rec.reportedLayer != c.layer)
+            Log::error("Collider layer \"" + c.layer + "\" is not among the scene's layers; it " +
+                           "stays on \"Default\"",
+                       &c);
+        rec.reportedLayer = c.layer; // once for each name it is given
+        layer = 0;
+    } else {
+        rec.reportedLayer.clear();
+    }
+    rec.layerName = c.layer;
+    rec.layersVersion = layersVersion;
+    const std::uint32_t bits = layers.bit(layer), meets = layers.mask(layer);
+    if (bits == rec.tag.layers && meets == rec.tag.meets && layer == rec.layer)
+        return;
+    // Bullet filters pairs as they form: the object joins the world again.
+    rec.layer = layer;
+    rec.tag.layers = bits;
+    rec.tag.meets = meets;
+    rec.needsBuild = true;
+    if (rec.body && !rec.trigger)
+        rec.body->dirty = true;
+}
+
 void PhysicsWorld::Impl::removeObject(ColliderRec& rec) {
     if (rec.object && rec.object->isInWorld())
         world.removeRigidBody(rec.object.get());
@@ -498,7 +591,8 @@ void PhysicsWorld::Impl::buildStandalone(ColliderRec& rec) {
     btTransform pose = poseOf(rec.component->transform()) * rec.offset;
     o.setWorldTransform(pose);
     o.setInterpolationWorldTransform(pose);
-    world.addRigidBody(&o, rec.group, rec.mask);
+    world.addRigidBody(&o, rec.group | layerGroup(rec.tag.layers),
+                       rec.mask | layerGroup(rec.tag.meets));
     rec.placed = true;
     rec.poseDirty = false;
 }
@@ -517,9 +611,14 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
     b.parts.clear();
     b.partShapes.clear();
     b.compound.reset();
+    b.tag.layers = 0;
+    b.tag.meets = 0;
     for (ColliderRec* m : b.members)
-        if (!m->trigger)
+        if (!m->trigger) {
             b.parts.push_back(m);
+            b.tag.layers |= m->tag.layers;
+            b.tag.meets |= m->tag.meets;
+        }
 
     btCollisionShape* shape = nullptr;
     if (b.parts.size() == 1 && &b.parts[0]->component->gameObject() == &rb.gameObject() &&
@@ -581,7 +680,8 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
     if (b.parts.empty())
         world.addRigidBody(&body, 0, 0); // simulated, but meets nothing
     else
-        world.addRigidBody(&body, groupMoving, groupsAll);
+        world.addRigidBody(&body, groupMoving | layerGroup(b.tag.layers),
+                           groupsAll | layerGroup(b.tag.meets));
     b.inWorld = true;
     // Its trigger parts take its owner and kind.
     for (ColliderRec* m : b.members)
@@ -651,7 +751,7 @@ void PhysicsWorld::Impl::placeBody(BodyRec& b, bool forStep, float dt) {
         if (!b.kinematic || b.carrying)
             body.setInterpolationWorldTransform(pose); // placed there, not swept
         b.version = v;
-        world.updateSingleAabb(&body);
+        boxesStale = true;
     }
     b.carrying = false;
     if (b.childPosesDirty)
@@ -688,7 +788,7 @@ void PhysicsWorld::Impl::placeStandalone(ColliderRec& rec) {
     rec.object->setWorldTransform(pose);
     if (carrying)
         rec.object->setInterpolationWorldTransform(pose);
-    world.updateSingleAabb(rec.object.get());
+    boxesStale = true;
 }
 
 // A dynamic body parented below a moving object is carried by the Transform hierarchy.
@@ -735,6 +835,8 @@ void PhysicsWorld::Impl::sync(bool forStep, float dt) {
             !rec.body || &rec.body->component->gameObject() != &c.gameObject();
         if (rec.epoch != epoch || (moved && onOtherObject))
             resolveOwner(rec);
+        if (rec.layersVersion != layersVersion || c.layer != rec.layerName)
+            resolveLayer(rec);
         const glm::vec3 scale = moved || rec.version == 0 ? t.lossyScale() : rec.scale;
         ColliderShape s = c.shape();
         if (rec.version == 0 || s != rec.shape || c.isTrigger != rec.trigger ||
@@ -782,6 +884,12 @@ void PhysicsWorld::Impl::sync(bool forStep, float dt) {
     for (auto& r : colliders)
         if (r)
             placeStandalone(*r);
+    if (forStep) {
+        boxesStale = false;
+    } else if (boxesStale) {
+        world.updateAabbs();
+        boxesStale = false;
+    }
 }
 
 void PhysicsWorld::syncTransforms() {
@@ -902,6 +1010,8 @@ void PhysicsWorld::Impl::findPairs() {
                     g->closest = std::min(g->closest, p.getDistance());
             }
         }
+        // A body's parts may lie on different layers; Bullet saw only their union.
+        std::erase_if(groups, [&](const Group& g) { return !layers.meet(g.a->layer, g.b->layer); });
         if (groups.empty())
             continue;
         const glm::vec3 rel = velocityOf(*o0, *t0) - velocityOf(*o1, *t1);
@@ -963,7 +1073,7 @@ void PhysicsWorld::Impl::deliver(const std::vector<PairReport>& reports) {
 void PhysicsWorld::Impl::send(Collider& self, Collider& other, const PairReport& r, bool flipped) {
     Engine& engine = Engine::current();
     GameObject& own = self.gameObject();
-    Rigidbody* body = self.attachedRigidbody();
+    Rigidbody* body = bodyOf(self);
     Ref<GameObject> bodyObject;
     if (body && &body->gameObject() != &own)
         bodyObject = &body->gameObject();
@@ -982,7 +1092,7 @@ void PhysicsWorld::Impl::send(Collider& self, Collider& other, const PairReport&
     Collision collision;
     collision.gameObject = &other.gameObject();
     collision.collider = &other;
-    collision.rigidbody = other.attachedRigidbody();
+    collision.rigidbody = bodyOf(other);
     collision.thisCollider = &self;
     collision.contacts = r.contacts;
     collision.relativeVelocity = r.relativeVelocity;
@@ -1006,7 +1116,6 @@ bool PhysicsWorld::raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
         return false;
     const glm::vec3 dir = ray.direction / len;
     w.sync(false, 0);
-    w.world.updateAabbs();
     btVector3 lo, hi;
     w.broadphase.getBroadphaseAabb(lo, hi);
     // Far enough to leave everything there is; a finite reach keeps the hit exact.
@@ -1020,7 +1129,7 @@ bool PhysicsWorld::raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
     const btVector3 from = toBt(ray.origin), to = toBt(ray.origin + dir * reach);
     ClosestHit cb(from, to);
     cb.m_collisionFilterGroup = groupsAll;
-    cb.m_collisionFilterMask = groupsAll;
+    cb.m_collisionFilterMask = -1; // every layer
     w.world.rayTest(from, to, cb);
     if (!cb.hasHit())
         return false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/Subsystem.hpp"
+#include "engine/physics/CollisionLayers.hpp"
 #include "engine/physics/Physics.hpp"
 
 #include <glm/glm.hpp>
@@ -28,6 +29,8 @@ public:
     [[nodiscard]] static PhysicsWorld* current();
 
     void fixedStep(float dt) override;
+    // Takes the scene's collision layers (settings.physics).
+    void sceneBuilt(Scene& scene) override;
 
     // Registration, from the components' onEnable/onDisable. Removing a collider ends its
     // reports at once (exit to both sides).
@@ -46,11 +49,17 @@ public:
     [[nodiscard]] glm::vec3 gravity() const { return gravity_; }
     void setGravity(glm::vec3 g);
 
+    [[nodiscard]] const CollisionLayers& layers() const;
+    // Colliders are filtered again from the next step on.
+    void setLayers(CollisionLayers layers);
+
     // Counts, for tests and benchmarks.
     [[nodiscard]] std::size_t bodyCount() const;
     [[nodiscard]] std::size_t colliderCount() const;
     // Pairs touching after the last step.
     [[nodiscard]] std::size_t touchingPairCount() const;
+    // Pairs Bullet's broadphase keeps (boxes overlapping, not filtered out).
+    [[nodiscard]] std::size_t overlappingPairCount() const;
 
 private:
     struct Impl;
