@@ -15,6 +15,16 @@
 #define FUSETAG_AUTOPLAY_MATCH 1
 #endif
 
+#if __has_include("game/run/RunManager.hpp")
+#include "game/run/FinishLine.hpp"
+#include "game/run/RunManager.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/nav/NavMesh.hpp"
+#include "engine/nav/NavigationSystem.hpp"
+#define FUSETAG_AUTOPLAY_RUN 1
+#endif
+
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -33,6 +43,7 @@ const std::vector<std::string> pressOrder = {
     "AcceptConsent", // the consent question
     "btnNoClick",    // "later" on the rate-us popup
     "rewardAd",      // a reward offer
+    "WatchAd",       // the run's revive offer
     "home",          // a result panel: back to the menu, which ends the session
     "onClickPlay",   // the menu's play button
 };
@@ -116,6 +127,10 @@ private:
 
     // Flees the nearest bomb holder; holding a bomb, chases the nearest free character.
     void steer() {
+#ifdef FUSETAG_AUTOPLAY_RUN
+        if (steerRun())
+            return;
+#endif
 #ifdef FUSETAG_AUTOPLAY_MATCH
         auto manager = game::match::Manager::instance.get();
         if (!manager || manager->players.empty() || !manager->players[0]) {
@@ -164,6 +179,66 @@ private:
         Input::simulateStick({glm::dot(dir, right), glm::dot(dir, forward)});
 #endif
     }
+
+#ifdef FUSETAG_AUTOPLAY_RUN
+    // In the obstacle run: follows the shortest way over the course to the finish line,
+    // walking through what stands in it as a person pushing ahead would. Returns false
+    // outside the run.
+    bool steerRun() {
+        auto* manager = game::run::RunManager::instance.get();
+        if (!manager)
+            return false;
+        engine::GameObject* me = manager->player.get();
+        if (!me || !manager->startGame || manager->finish) {
+            route_.clear();
+            Input::simulateStick({0, 0});
+            return true;
+        }
+        const glm::vec3 pos = me->transform().position();
+        // The way is asked again now and then: bumps and falls move the character off it.
+        const double now = Time::time();
+        if (route_.empty() || now >= routeUntil_) {
+            route_.clear();
+            routeUntil_ = now + 0.5;
+            const NavigationSystem* nav = NavigationSystem::current();
+            const NavMesh* mesh = nav ? nav->navMesh() : nullptr;
+            auto* finish = findObjectOfType<game::run::FinishLine>();
+            if (mesh && finish) {
+                NavPath path = mesh->findPath(pos, finish->transform().position());
+                route_.assign(path.corners.begin(), path.corners.end());
+            }
+        }
+        // The first corner ahead that is not underfoot; the path's first is where the
+        // way was asked from, which is behind once the character moves on.
+        glm::vec3 dir(0);
+        for (std::size_t i = 1; i < route_.size(); ++i) {
+            glm::vec3 d = route_[i] - pos;
+            d.y = 0;
+            if (glm::length(d) > 0.8f) {
+                dir = d;
+                break;
+            }
+        }
+        if (glm::length(dir) < 1e-3f) {
+            Input::simulateStick({0, 0});
+            return true;
+        }
+        dir = glm::normalize(dir);
+        glm::vec3 forward(0, 0, 1), right(1, 0, 0);
+        if (Camera* cam = Camera::main()) {
+            forward = cam->transform().forward();
+            forward.y = 0;
+            if (glm::length(forward) > 1e-3f)
+                forward = glm::normalize(forward);
+            right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), forward));
+        }
+        Input::simulateStick({glm::dot(dir, right), glm::dot(dir, forward)});
+        return true;
+    }
+
+    std::vector<glm::vec3> route_;
+    double routeUntil_ = 0;
+#endif
 
     std::uint64_t candidate_ = 0;
     double candidateSince_ = 0;
