@@ -207,6 +207,8 @@ TEST_F(AdsFacade, RewardsWhoseTargetIsNotInTheBuildWarnAndGoOn) {
     EXPECT_TRUE(h.logged(LogLevel::Warning, "\"unlockSkin\" reward has no target"));
 
     h.runFrames(2);
+    // The run fills its hook when it registers; a build without it leaves the hook empty.
+    RewardHooks::revivePlayer = {};
     ads().ShowRewardedAdd("runRevive", 0);
     watchToTheEnd();
     EXPECT_TRUE(h.logged(LogLevel::Warning, "\"runRevive\" reward has no target"));
