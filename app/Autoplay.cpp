@@ -8,6 +8,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/time/Time.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/Selectable.hpp"
 
 #if __has_include("game/match/Manager.hpp")
 #include "game/match/BombController.hpp"
@@ -107,22 +108,18 @@ public:
     }
 
 private:
+    // The engine keeps the enabled selectables of active objects, so a scene's other
+    // objects cost nothing here: the run has hundreds.
     static Button* findButton(const std::string& op) {
-        Button* found = nullptr;
-        Engine::current().forEachObject([&](GameObject& o) {
-            if (found || !o.activeInHierarchy() || o.isDestroyed())
-                return;
-            for (Button* b : o.getComponents<Button>()) {
-                if (!b->enabled() || !b->interactable)
-                    continue;
-                for (const auto& call : b->onClick.persistentCalls())
-                    if (call.operation == op) {
-                        found = b;
-                        return;
-                    }
-            }
-        });
-        return found;
+        for (Selectable* s : Selectable::enabledSelectables()) {
+            auto* b = dynamic_cast<Button*>(s);
+            if (!b || !b->interactable || b->gameObject().isDestroyed())
+                continue;
+            for (const auto& call : b->onClick.persistentCalls())
+                if (call.operation == op)
+                    return b;
+        }
+        return nullptr;
     }
 
     // Flees the nearest bomb holder; holding a bomb, chases the nearest free character.
