@@ -8,6 +8,8 @@
 #include "engine/core/Transform.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 
+#include <string>
+
 namespace game::run {
 
 bool EnemyControllerRun::usable(const engine::Ref<engine::Transform>& point, const char* what) {

@@ -40,7 +40,7 @@ public:
     void removeTarget();
 
 private:
-    // The position of `point`, or nothing (logged once) when it is missing.
+    // Whether `point` exists; when it does not, logs once what is missing.
     [[nodiscard]] bool usable(const engine::Ref<engine::Transform>& point, const char* what);
 
     bool reported_ = false; // a missing point or manager has been logged
