@@ -63,7 +63,7 @@ void BM_RunNinetySeconds(benchmark::State& state) {
     for (auto _ : state) {
         auto h = start("run", 0);
         h->runSeconds(90);
-        benchmark::DoNotOptimize(game::run::RunManager::instance);
+        benchmark::DoNotOptimize(bool(game::run::RunManager::instance));
     }
 }
 BENCHMARK(BM_RunNinetySeconds)->Unit(benchmark::kMillisecond)->Iterations(3);
