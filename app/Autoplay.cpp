@@ -122,7 +122,8 @@ private:
         return nullptr;
     }
 
-    // Flees the nearest bomb holder; holding a bomb, chases the nearest free character.
+    // In the run, follows the course (steerRun). In the match, flees the nearest bomb
+    // holder; holding a bomb, chases the nearest free character.
     void steer() {
 #ifdef FUSETAG_AUTOPLAY_RUN
         if (steerRun())
