@@ -186,10 +186,18 @@ TEST(RunScene, CountdownAfterTheCutSceneThenTheRunnersGo) {
     f.runTo(kGo + 2);
     EXPECT_TRUE(f.manager().startGame);
     EXPECT_TRUE(f.shown("Canvas/Controls"));
-    bool musicPlayed = false;
+    // What a person hears: the cut scene's sound until its end, a tick a second, the go
+    // sting and the race music from the go.
+    std::vector<std::string> heard;
     for (const auto& ev : f.h().events("sound"))
-        musicPlayed |= ev.value("obj", "") == "Audio/Music" && ev.value("mode", "") == "play";
-    EXPECT_TRUE(musicPlayed);
+        if (ev["t"].get<double>() <= kGo + 1e-6)
+            heard.push_back(ev.value("obj", "") + " " + ev.value("mode", "") + " " +
+                            ev.value("clip", ""));
+    const std::vector<std::string> expected = {
+        "Audio/CutScene play cutscene", "Audio/CutScene stop cutscene", "Audio/Sfx oneshot tick",
+        "Audio/Sfx oneshot tick",       "Audio/Sfx oneshot tick",       "Audio/Sfx oneshot go",
+        "Audio/Music play run_music"};
+    EXPECT_EQ(heard, expected);
     const auto runners = f.runners();
     for (std::size_t i = 0; i < runners.size(); ++i) {
         const glm::vec3 now = runners[i]->transform().position();
