@@ -225,6 +225,20 @@ TEST(RunScene, PlayerCrossingTheFinishFirstWinsWithConfetti) {
         f.runUntil([] { return engine::SceneManager::activeScene().name() == "match"; }, 1));
 }
 
+// The tile field is the course's hole: a tile stood on sinks and vanishes, and the fall
+// below it ends in a revive zone, which pauses the race and opens the offer.
+TEST(RunScene, StandingOnAFallingTileDropsThePlayerIntoTheReviveOffer) {
+    RunSceneFixture f;
+    f.runToTheRace();
+    const auto tiles = all<game::run::FallingTiles>(f.h());
+    ASSERT_FALSE(tiles.empty());
+    const engine::Ref<engine::GameObject> tile = tiles[tiles.size() / 2]->gameObject();
+    f.placePlayer(tile->transform().position() + glm::vec3(0, 1.3f, 0));
+    ASSERT_TRUE(f.runUntil([&] { return !tile; }, 1)) << "the tile sinks away";
+    ASSERT_TRUE(f.runUntil([&] { return !f.manager().startGame; }, 3)) << "into a revive zone";
+    EXPECT_TRUE(f.runUntil([&] { return f.shown("Canvas/RevivePanel"); }, 2.5));
+}
+
 // Every runner is handed a way point by each volume it passes and crosses the line.
 TEST(RunScene, AiRunnersReachTheFinishAlongTheWayPoints) {
     RunSceneFixture f;
