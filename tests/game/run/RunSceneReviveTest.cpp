@@ -42,7 +42,7 @@ public:
         revivePoint = f.manager().playerRevivePoint->position();
         EXPECT_GT(revivePoint.z, cp.z - 1.5f) << "the checkpoint became the revive point";
         // Off the side of the course.
-        fallen = f.manager().player.get();
+        fallen = f.manager().player->instanceId();
         f.placePlayer({12, 1, cp.z + 4});
         EXPECT_TRUE(f.runUntil([this] { return !f.manager().startGame; }, 3))
             << "the fall reaches a revive zone";
@@ -64,7 +64,7 @@ public:
 
     RunSceneFixture f;
     glm::vec3 revivePoint{0};
-    engine::GameObject* fallen = nullptr;
+    std::uint64_t fallen = 0; // the character that fell
     double opened = 0;
 };
 
@@ -85,7 +85,7 @@ TEST(RunSceneRevive, WatchedVideoRevivesAtTheCheckpointAndClosesTheOffer) {
     RunManager& m = r.f.manager();
     EXPECT_TRUE(m.startGame);
     ASSERT_TRUE(m.player);
-    EXPECT_NE(m.player.get(), r.fallen) << "a new character";
+    EXPECT_NE(m.player->instanceId(), r.fallen) << "a new character";
     EXPECT_LT(glm::distance(m.player->transform().position(), r.revivePoint), 0.3f);
     EXPECT_FALSE(r.f.shown(kPanel)) << "a revive closes the offer";
 
@@ -125,7 +125,8 @@ TEST(RunSceneRevive, WithoutAWatchedVideoTheOfferRunsOutIntoTheLosePanel) {
 
         ASSERT_TRUE(r.f.runUntil([&] { return r.f.shown(kLose); }, kOffer + 3));
         EXPECT_NEAR(engine::Time::time(), r.opened + kOffer + 2, 0.05);
-        EXPECT_EQ(r.f.manager().player.get(), r.fallen) << "no revive";
+        ASSERT_TRUE(r.f.manager().player);
+        EXPECT_EQ(r.f.manager().player->instanceId(), r.fallen) << "no revive";
         EXPECT_FALSE(r.f.manager().startGame);
         // The lose panel leaves the run.
         r.f.click("Canvas/LosePanel/Card/HomeBtn");
