@@ -279,8 +279,10 @@ void Engine::unloadActive() {
             c->runnable_ = false;
         }
     }
+    // A stopped routine stays listed until the next coroutine step, and its owner may be
+    // gone by now (a scene replaced in this very frame): only live ones are looked at.
     for (auto& r : routines_)
-        if (r.owner->destroyed_)
+        if (!r.stopped && r.owner->destroyed_)
             endRoutine(r);
     compactLists();
     active_->objects_.clear();
