@@ -1,20 +1,29 @@
 #include "Autoplay.hpp"
 
 #include "engine/core/Engine.hpp"
-#include "engine/core/Scene.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputSystem.hpp"
-#include "engine/services/Application.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/services/Application.hpp"
 #include "engine/services/Time.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/UiSystem.hpp"
 #include "game/match/BombController.hpp"
 #include "game/match/Manager.hpp"
 #include "game/match/tutorialEnemy.hpp"
 
 #include "game/frontend/Sample.hpp"
+
+#include "game/run/FinishLine.hpp"
+#include "game/run/RunManager.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/nav/NavMesh.hpp"
+#include "engine/nav/NavigationSystem.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -36,6 +45,7 @@ const std::vector<std::string> pressOrder = {
     "btnNoClick",    // "later" on the rate-us popup
     "rewardAd",      // a reward offer
     "finished",      // the tutorial's message, once the bomb is passed
+    "WatchAd",       // the run's revive offer
     "home",          // a result panel: back to the menu, which ends the session
     // The menu's chest when it shows open; the free-cash offer once a session: its
     // question's watch button, then its popup's close button once read.
@@ -108,22 +118,21 @@ public:
     }
 
 private:
+    // The engine keeps the enabled selectables of active objects, so a scene's other
+    // objects cost nothing here: the run has hundreds.
     static Button* findButton(const std::string& op) {
-        Button* found = nullptr;
-        Engine::current().forEachObject([&](GameObject& o) {
-            if (found || !o.activeInHierarchy() || o.isDestroyed())
-                return;
-            for (Button* b : o.getComponents<Button>()) {
-                if (!b->enabled() || !b->interactable)
-                    continue;
-                for (const auto& call : b->onClick.persistentCalls())
-                    if (call.operation == op) {
-                        found = b;
-                        return;
-                    }
-            }
-        });
-        return found;
+        UiSystem* ui = UiSystem::current();
+        if (!ui)
+            return nullptr;
+        for (Selectable* s : ui->selectables()) {
+            auto* b = dynamic_cast<Button*>(s);
+            if (!b || !b->interactable || b->gameObject().isDestroyed())
+                continue;
+            for (const auto& call : b->onClick.persistentCalls())
+                if (call.operation == op)
+                    return b;
+        }
+        return nullptr;
     }
 
     // The tutorial's runner while the tutorial is being played, or nullptr.
@@ -300,9 +309,13 @@ private:
     int steps_ = 0;
     double stepSince_ = 0;
 
-    // Flees the nearest bomb holder; holding a bomb, chases the nearest free character.
+    // In the tutorial, runs into the runner (steerTutorial); in the run, follows the course
+    // (steerRun). In the match, flees the nearest bomb holder; holding a bomb, chases the
+    // nearest free character.
     void steer() {
         if (steerTutorial())
+            return;
+        if (steerRun())
             return;
         auto manager = game::match::Manager::instance.get();
         if (!manager || manager->players.empty() || !manager->players[0]) {
@@ -350,6 +363,64 @@ private:
         }
         Input::simulateStick({glm::dot(dir, right), glm::dot(dir, forward)});
     }
+
+    // In the obstacle run: follows the shortest way over the course to the finish line,
+    // walking through what stands in it as a person pushing ahead would. Returns false
+    // outside the run.
+    bool steerRun() {
+        auto* manager = game::run::RunManager::instance.get();
+        if (!manager)
+            return false;
+        engine::GameObject* me = manager->player.get();
+        if (!me || !manager->startGame || manager->finish) {
+            route_.clear();
+            Input::simulateStick({0, 0});
+            return true;
+        }
+        const glm::vec3 pos = me->transform().position();
+        // The way is asked again now and then: bumps and falls move the character off it.
+        const double now = Time::time();
+        if (route_.empty() || now >= routeUntil_) {
+            route_.clear();
+            routeUntil_ = now + 0.5;
+            const NavigationSystem* nav = NavigationSystem::current();
+            const NavMesh* mesh = nav ? nav->navMesh() : nullptr;
+            auto* finish = findObjectOfType<game::run::FinishLine>();
+            if (mesh && finish) {
+                NavPath path = mesh->findPath(pos, finish->transform().position());
+                route_.assign(path.corners.begin(), path.corners.end());
+            }
+        }
+        // The first corner ahead that is not underfoot; the path's first is where the
+        // way was asked from, which is behind once the character moves on.
+        glm::vec3 dir(0);
+        for (std::size_t i = 1; i < route_.size(); ++i) {
+            glm::vec3 d = route_[i] - pos;
+            d.y = 0;
+            if (glm::length(d) > 0.8f) {
+                dir = d;
+                break;
+            }
+        }
+        if (glm::length(dir) < 1e-3f) {
+            Input::simulateStick({0, 0});
+            return true;
+        }
+        dir = glm::normalize(dir);
+        glm::vec3 forward(0, 0, 1), right(1, 0, 0);
+        if (Camera* cam = Camera::main()) {
+            forward = cam->transform().forward();
+            forward.y = 0;
+            if (glm::length(forward) > 1e-3f)
+                forward = glm::normalize(forward);
+            right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), forward));
+        }
+        Input::simulateStick({glm::dot(dir, right), glm::dot(dir, forward)});
+        return true;
+    }
+
+    std::vector<glm::vec3> route_;
+    double routeUntil_ = 0;
 
     std::uint64_t candidate_ = 0;
     double candidateSince_ = 0;
