@@ -46,6 +46,7 @@ const std::vector<std::string> pressOrder = {
     "rewardAd",      // a reward offer
     "finished",      // the tutorial's message, once the bomb is passed
     "WatchAd",       // the run's revive offer
+    "next",          // the match's result panel: on into the run
     "home",          // a result panel: back to the menu, which ends the session
     // The menu's chest when it shows open; the free-cash offer once a session: its
     // question's watch button, then its popup's close button once read.
@@ -92,6 +93,8 @@ public:
                 continue; // one session: back at the menu, the bot is done
             if (op == "OnClickbtnFreeCash" && freeCashTaken_)
                 continue;
+            if (op == "next" && scene_ != "match")
+                continue; // the run's next leads back into a match: go home instead
             if (op == "onClickPlay" && visitSelection(now, *input))
                 return; // first a look at the characters
             if (Button* b = op == "finished" ? tutorialFinishButton() : findButton(op)) {
