@@ -14,6 +14,7 @@ Prints every violation as `file:line: reason` and exits 1 if there is any. The r
   - the scene-file and trace headers listed in JSON_HEADERS may name nlohmann-json, but
     no game header and no other public engine header includes one, so JSON never reaches
     a game header (game .cpp files that register fields include them);
+  - game code names no third-party header except GLM (and JSON in .cpp files);
   - no `__has_include` or FUSETAG_*HAS_* switch: a missing module or header fails the
     build instead of dropping a feature silently.
 """
@@ -118,6 +119,17 @@ def check_include(path, target, name, level):
     header = path.endswith(HEADER_SUFFIXES)
     public = source is not None and header and not is_private(path) and source != "testing"
     if target is None:
+        if path.startswith("game/"):
+            for pattern, library in THIRD_PARTY:
+                # A registration may read JSON; a game header never names it.
+                if library == JSON_LIBRARY and not header:
+                    continue
+                if pattern.search(name):
+                    reasons.append(
+                        f"game code names {library} (<{name}>); it speaks only to the "
+                        "engine's own headers"
+                    )
+            return reasons
         if public:
             for pattern, library in THIRD_PARTY:
                 if library == JSON_LIBRARY and is_json_header(path):
