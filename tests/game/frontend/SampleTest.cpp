@@ -86,18 +86,22 @@ protected:
     CardDeckInterface* deck = nullptr;
 };
 
-TEST_F(SelectionScreen, CharactersButtonOpensTheScreenOverTheMenuAndBackCloses) {
+TEST_F(SelectionScreen, CharactersAndShopOpenTheScreenOverTheMenuAndBackCloses) {
     PlayerPrefs::setInt("tutorial", 1);
     menutest::enterMenuDirectly(h);
-    EXPECT_FALSE(shown(h, "CharacterSelect"));
-    press(h, kOpen);
-    EXPECT_TRUE(shown(h, "CharacterSelect"));
-    EXPECT_FALSE(shown(h, "Canvas"));
-    EXPECT_FALSE(shown(h, "Characters/Character0")) << "the stage model gives way to the cards";
-    press(h, kBack);
-    EXPECT_FALSE(shown(h, "CharacterSelect"));
-    EXPECT_TRUE(shown(h, "Canvas"));
-    EXPECT_TRUE(shown(h, "Characters/Character0"));
+    // The characters are what the shop sells (for videos), so both buttons lead there.
+    for (const char* open : {kOpen, "Canvas/BtnCloth2"}) {
+        SCOPED_TRACE(open);
+        EXPECT_FALSE(shown(h, "CharacterSelect"));
+        press(h, open);
+        EXPECT_TRUE(shown(h, "CharacterSelect"));
+        EXPECT_FALSE(shown(h, "Canvas"));
+        EXPECT_FALSE(shown(h, "Characters/Character0")) << "the stage model gives way to the cards";
+        press(h, kBack);
+        EXPECT_FALSE(shown(h, "CharacterSelect"));
+        EXPECT_TRUE(shown(h, "Canvas"));
+        EXPECT_TRUE(shown(h, "Characters/Character0"));
+    }
 }
 
 TEST_F(SelectionScreen, FreshStoreChoosesCharacterZeroAndCountsItsVideo) {
