@@ -145,7 +145,8 @@ public:
         }
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
-        void return_void() noexcept {}
+        // A routine that ended waits on nothing: a next-frame wait means it still runs.
+        void return_void() noexcept { setWait(WaitKind::None, nullptr); }
         void unhandled_exception() noexcept {
             if (failed())
                 return;

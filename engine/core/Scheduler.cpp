@@ -416,12 +416,13 @@ void Scheduler::resumeCoroutines() {
             runningStopped_ = false;
             h.resume(); // may start routines: slots_ may move
             running_ = noSlot;
-            if (runningStopped_ || h.done()) {
-                finishResumed(index, h);
+            // One read of the wait tells a routine that goes on waiting a frame.
+            if (h.promise().waitKind() == WaitKind::NextFrame && !runningStopped_) [[likely]] {
+                items[kept++] = index;
                 continue;
             }
-            if (h.promise().waitKind() == WaitKind::NextFrame) [[likely]]
-                items[kept++] = index;
+            if (runningStopped_ || h.done())
+                finishResumed(index, h);
             else
                 enqueue(index);
         }
