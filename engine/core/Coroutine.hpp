@@ -51,9 +51,7 @@ struct WaitAwaiter {
     PolledWait wait;
     bool await_ready() const noexcept { return false; }
     template <class Promise> void await_suspend(std::coroutine_handle<Promise> h) noexcept {
-        auto& p = h.promise();
-        p.waitKind = wait.kind;
-        p.polled = &wait;
+        h.promise().setWait(wait.kind, &wait);
     }
     void await_resume() const noexcept {}
 };
@@ -62,21 +60,21 @@ struct WaitAwaiter {
 struct NextFrameAwaiter {
     bool await_ready() const noexcept { return false; }
     template <class Promise> void await_suspend(std::coroutine_handle<Promise> h) noexcept {
-        h.promise().waitKind = WaitKind::NextFrame;
+        h.promise().setWait(WaitKind::NextFrame, nullptr);
     }
     void await_resume() const noexcept {}
 };
 
 // A wait of a length of scaled or real time, turned into a due time as it begins. The due
-// time is written straight into the promise: nothing is copied there and read back wide.
+// time stays in the awaiter, which lives in the routine's frame while it waits.
 template <WaitKind K> struct TimedAwaiter {
     double seconds = 0;
+    alignas(8) double due = 0; // Seconds: game time; SecondsRealtime: real time
     bool await_ready() const noexcept { return false; }
     template <class Promise> void await_suspend(std::coroutine_handle<Promise> h) noexcept {
-        auto& p = h.promise();
         const TimeState& t = *detail::currentTime;
-        p.waitKind = K;
-        p.due = (K == WaitKind::Seconds ? t.time : t.realtime) + seconds;
+        due = (K == WaitKind::Seconds ? t.time : t.realtime) + seconds;
+        h.promise().setWait(K, &due);
     }
     void await_resume() const noexcept {}
 };
@@ -104,33 +102,37 @@ template <WaitKind K> struct TimedAwaiter {
 class [[nodiscard]] Coroutine {
 public:
     struct promise_type {
-        // Read by the engine after every resume: kept to 16 bytes, so that the frame of a
-        // simple routine is small. A routine that threw waits no more, so its exception
-        // shares the space of the wait.
-        WaitKind waitKind = WaitKind::None;
-        union {
-            double due = 0;           // Seconds: game time; SecondsRealtime: real time
-            const PolledWait* polled; // Until, Operation, Routine
-            std::exception_ptr error; // Failed
-        };
-
-        promise_type() {}
+        // Read by the engine after every resume, so kept to one word and a simple routine's
+        // frame to 48 bytes: the wait's kind in the low bits, and what it waits on (in the
+        // routine's frame) in the rest. A routine that threw waits no more: the word then
+        // holds its exception.
+        promise_type() = default;
         promise_type(const promise_type&) = delete;
         promise_type& operator=(const promise_type&) = delete;
-        ~promise_type() {
-            if (waitKind == WaitKind::Failed)
-                error.~exception_ptr();
+        ~promise_type() { takeError(); }
+
+        [[nodiscard]] WaitKind waitKind() const { return WaitKind(word_ & kindMask); }
+        // Until, Operation, Routine: the wait, or null.
+        [[nodiscard]] const PolledWait* polled() const {
+            return reinterpret_cast<const PolledWait*>(word_ & ~kindMask);
         }
-        [[nodiscard]] bool failed() const { return waitKind == WaitKind::Failed; }
+        // Seconds: game time; SecondsRealtime: real time.
+        [[nodiscard]] double due() const {
+            auto* d = reinterpret_cast<const double*>(word_ & ~kindMask);
+            return d ? *d : 0.0;
+        }
+        void setWait(WaitKind kind, const void* on) noexcept {
+            word_ = reinterpret_cast<std::uintptr_t>(on) | std::uintptr_t(kind);
+        }
+        [[nodiscard]] bool failed() const { return waitKind() == WaitKind::Failed; }
         // The exception that ended the routine (once), or none.
         std::exception_ptr takeError() {
-            if (waitKind != WaitKind::Failed)
+            if (!failed())
                 return nullptr;
-            std::exception_ptr e = std::move(error);
-            error.~exception_ptr();
-            waitKind = WaitKind::None;
-            due = 0;
-            return e;
+            std::unique_ptr<std::exception_ptr> held(
+                reinterpret_cast<std::exception_ptr*>(word_ & ~kindMask));
+            word_ = 0;
+            return std::move(*held);
         }
 
         static void* operator new(std::size_t bytes) { return pool::allocate(bytes); }
@@ -143,12 +145,13 @@ public:
         }
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
-        void return_void() noexcept {}
+        // A routine that ended waits on nothing: a next-frame wait means it still runs.
+        void return_void() noexcept { setWait(WaitKind::None, nullptr); }
         void unhandled_exception() noexcept {
-            if (waitKind == WaitKind::Failed)
+            if (failed())
                 return;
-            new (&error) std::exception_ptr(std::current_exception());
-            waitKind = WaitKind::Failed;
+            auto held = std::make_unique<std::exception_ptr>(std::current_exception());
+            setWait(WaitKind::Failed, held.release());
         }
 
         // `co_await op` where op is a shared_ptr to something Pollable (an async load).
@@ -160,6 +163,12 @@ public:
         template <class A> A&& await_transform(A&& awaiter) noexcept {
             return std::forward<A>(awaiter);
         }
+
+    private:
+        static constexpr std::uintptr_t kindMask = 7; // every WaitKind; pointees align to 8
+        static_assert(std::uintptr_t(WaitKind::Failed) <= kindMask);
+        static_assert(alignof(PolledWait) > kindMask && alignof(std::exception_ptr) > kindMask);
+        std::uintptr_t word_ = 0;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -188,7 +188,8 @@ CoroutineId Scheduler::addCoroutine(Behaviour& owner, Coroutine routine) {
     s.h = routine.release();
     info.owner = &owner;
     info.id = ++nextId_;
-    s.sinceFrame = time_.frameCount;
+    info.sinceFrame = time_.frameCount;
+    lastStartFrame_ = time_.frameCount;
     owner.routineStarted();
     enqueue(index);
     return info.id;
@@ -198,17 +199,17 @@ void Scheduler::enqueue(std::uint32_t index) {
     const Slot& s = slots_[index];
     const CoroutineId id = info_[index].id;
     const auto& p = s.h.promise();
-    switch (p.waitKind) {
+    switch (p.waitKind()) {
     case WaitKind::None:
     case WaitKind::NextFrame:
         queueNextFrame(index, id);
         break;
     case WaitKind::Seconds:
-        seconds_.push_back({p.due, id, index});
+        seconds_.push_back({p.due(), id, index});
         std::push_heap(seconds_.begin(), seconds_.end(), TimedLater{});
         break;
     case WaitKind::SecondsRealtime:
-        realtime_.push_back({p.due, id, index});
+        realtime_.push_back({p.due(), id, index});
         std::push_heap(realtime_.begin(), realtime_.end(), TimedLater{});
         break;
     case WaitKind::Failed: // ended: never queued
@@ -237,7 +238,7 @@ void Scheduler::endRoutine(std::uint32_t index) {
     // Frees the frame now, while its owner still exists; a running routine's goes when
     // it suspends. The slot is reclaimed when its queue entry comes up.
     if (index != running_ && s.h) {
-        WaitKind kind = s.h.promise().waitKind;
+        WaitKind kind = s.h.promise().waitKind();
         if (kind == WaitKind::Seconds || kind == WaitKind::SecondsRealtime)
             ++deadTimed_;
         s.h.destroy();
@@ -275,7 +276,7 @@ bool Scheduler::coroutineRunning(CoroutineId id) const {
 }
 
 bool Scheduler::polledOver(std::uint32_t index, const Coroutine::promise_type& p) {
-    const PolledWait* w = p.polled;
+    const PolledWait* w = p.polled();
     if (!w)
         return true;
     switch (w->kind) {
@@ -301,7 +302,7 @@ void Scheduler::visit(std::uint32_t index, Queue from) {
         freeSlot(index); // stopped while it waited
         return;
     }
-    if (s->sinceFrame >= frame) {
+    if (info_[index].sinceFrame >= frame) {
         enqueue(index); // nothing waits less than one frame
         return;
     }
@@ -321,6 +322,10 @@ void Scheduler::visit(std::uint32_t index, Queue from) {
             return;
         }
     }
+    // What a timed or polled wait points at goes with the awaiter: a routine that next
+    // suspends on an awaiter of its own must not find it.
+    if (from != Queue::Frame)
+        h.promise().setWait(WaitKind::None, nullptr);
     h.resume(); // may start routines: slots_ may move
     running_ = noSlot;
     if (runningStopped_ || h.done()) {
@@ -393,44 +398,45 @@ void Scheduler::resumeCoroutines() {
 
     if (polledNow_.empty() && timedNow_.empty()) {
         // Only next-frame waits: the common case, with the resume path inline. Routines that
-        // wait for the next frame again go to a local list the routines cannot reach, so
-        // its ends stay in registers across the resumes.
+        // wait for the next frame again are kept in place in the snapshot, which the
+        // routines cannot reach, so its ends stay in registers across the resumes.
         const std::uint64_t frame = time_.frameCount;
-        std::vector<std::uint32_t> again = std::move(frameSpare_);
-        again.clear();
-        again.reserve(frameNow_.size());
-        for (std::uint32_t index : frameNow_) {
-            const Slot& s = slots_[index];
-            if (!s.h || s.sinceFrame >= frame) {
+        const bool anyTooNew = lastStartFrame_ >= frame;
+        std::uint32_t* const items = frameNow_.data();
+        const std::size_t n = frameNow_.size();
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t index = items[i];
+            const Coroutine::Handle h = slots_[index].h;
+            if (!h || (anyTooNew && info_[index].sinceFrame >= frame)) {
                 visit(index, Queue::Frame);
                 continue;
             }
-            const Coroutine::Handle h = s.h;
             running_ = index;
             runningStopped_ = false;
             h.resume(); // may start routines: slots_ may move
             running_ = noSlot;
-            if (runningStopped_ || h.done()) {
-                finishResumed(index, h);
+            // One read of the wait tells a routine that goes on waiting a frame.
+            if (h.promise().waitKind() == WaitKind::NextFrame && !runningStopped_) [[likely]] {
+                items[kept++] = index;
                 continue;
             }
-            if (h.promise().waitKind == WaitKind::NextFrame)
-                again.push_back(index);
+            if (runningStopped_ || h.done())
+                finishResumed(index, h);
             else
                 enqueue(index);
         }
+        frameNow_.resize(kept);
         // What was queued meanwhile (routines started in the pass, waits that began this
         // frame) comes after: newer, unless a wait that began this frame is older.
         if (!frameQueue_.empty()) {
-            bool inOrder =
-                frameQueueSorted_ &&
-                (again.empty() || info_[again.back()].id < info_[frameQueue_.front()].id);
-            again.insert(again.end(), frameQueue_.begin(), frameQueue_.end());
+            bool inOrder = frameQueueSorted_ && (kept == 0 || info_[frameNow_.back()].id <
+                                                                  info_[frameQueue_.front()].id);
+            frameNow_.insert(frameNow_.end(), frameQueue_.begin(), frameQueue_.end());
             frameQueueSorted_ = inOrder;
         }
-        frameQueue_.swap(again);
+        frameQueue_.swap(frameNow_);
         lastFrameId_ = frameQueue_.empty() ? 0 : info_[frameQueue_.back()].id;
-        frameSpare_ = std::move(again);
         return;
     }
     // Merge the three lists by routine id. Ids of the snapshot do not change during the

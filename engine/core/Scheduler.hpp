@@ -60,16 +60,16 @@ private:
         [[nodiscard]] double due() const { return start + first + double(calls) * rate; }
     };
 
-    // What a pass reads for every routine, kept to 16 bytes; the rest is in SlotInfo.
+    // What a pass reads for every routine, kept to one word; the rest is in SlotInfo.
     struct Slot {
-        Coroutine::Handle h;          // null once the routine has ended
-        std::uint64_t sinceFrame = 0; // frame it was taken on (its first wait began)
+        Coroutine::Handle h; // null once the routine has ended
     };
     // The owner is a plain pointer: a routine is stopped, and its frame freed, before its
     // owner goes (deactivation, destruction).
     struct SlotInfo {
         Component* owner = nullptr;
         CoroutineId id = 0;
+        std::uint64_t sinceFrame = 0; // frame it was taken on (its first wait began)
         bool stopped = false;
     };
 
@@ -113,7 +113,7 @@ private:
     std::vector<SlotInfo> info_;
     std::vector<std::uint32_t> freeSlots_;
     // Next-frame waits, in start order unless a routine started during a pass.
-    std::vector<std::uint32_t> frameQueue_, frameNow_, frameSpare_;
+    std::vector<std::uint32_t> frameQueue_, frameNow_;
     bool frameQueueSorted_ = true;
     CoroutineId lastFrameId_ = 0;
     // Timed waits as min-heaps on due time.
@@ -125,6 +125,8 @@ private:
     bool polledSorted_ = true;
     CoroutineId lastPolledId_ = 0;
     CoroutineId nextId_ = 0;
+    // Frame the newest routine was taken on: a pass on a later frame has none too new.
+    std::uint64_t lastStartFrame_ = 0;
     static constexpr std::uint32_t noSlot = ~0u;
     std::uint32_t running_ = noSlot;
     bool runningStopped_ = false; // the running routine was stopped from inside

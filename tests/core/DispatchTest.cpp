@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <coroutine>
 #include <stdexcept>
 
 #include <string>
@@ -106,6 +107,14 @@ public:
         co_await nextFrame();
         log.push_back(label + "@" + std::to_string(Time::frameCount()));
     }
+    // Suspends on an awaiter of its own after engine waits.
+    Coroutine ownAwaiterAfterWaits(std::string label) {
+        co_await waitForSeconds(0);
+        co_await std::suspend_always{};
+        co_await waitUntil([] { return true; });
+        co_await std::suspend_always{};
+        log.push_back(label + "@" + std::to_string(Time::frameCount()));
+    }
     Coroutine stopper(CoroutineId& victim) {
         co_await nextFrame();
         log.push_back("stopper@" + std::to_string(Time::frameCount()));
@@ -125,6 +134,16 @@ TEST(DispatchTest, RoutinesOnDifferentWaitsResumeInStartOrder) {
     w.startCoroutine(w.frameThenLog("frame"));
     h.runFrames(2);
     EXPECT_EQ(w.log, (std::vector<std::string>{"realtime@3", "until@3", "seconds@3", "frame@3"}));
+}
+
+TEST(DispatchTest, OwnAwaiterAfterAnEngineWaitResumesOnTheNextFrame) {
+    engine::testing::Harness h;
+    auto& w = createGameObject("w").addComponent<Waiter>();
+    h.runFrames(1);
+    // The wait it suspended on before is gone: nothing of it may be read again.
+    w.startCoroutine(w.ownAwaiterAfterWaits("own"));
+    h.runFrames(5);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"own@5"}));
 }
 
 TEST(DispatchTest, RoutineStoppedByAnEarlierOneInThePassNeverResumes) {
