@@ -1,5 +1,6 @@
 #include "engine/core/Reflection.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Math.hpp"
 
@@ -109,7 +110,7 @@ const TypeInfo* typeInfoFor(std::type_index type) {
 }
 
 std::string typeError(const char* wanted, const Json& got) {
-    return std::string("expected ") + wanted + ", got " + got.type_name() + " " + got.dump();
+    return std::string("expected ") + wanted + ", got " + got.type_name() + " " + jsonExcerpt(got);
 }
 
 std::string readRecord(void* record, const RecordInfo& info, const Json& j, LoadContext& ctx) {

@@ -15,6 +15,8 @@
 // Errors are returned as text without the file's path; the caller adds it when it logs.
 #include "engine/prefs/PrefsStore.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -84,12 +86,11 @@ std::optional<std::string> readWhole(const fs::path& file, std::string& error) {
 // Parses a document into `out`; returns "" or why it is not a preference file.
 std::string parseDocument(const std::string& text,
                           std::map<std::string, PrefValue, std::less<>>& out) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        return std::string("does not parse (") + e.what() + ")";
+    JsonFile parsed = parseJson(text);
+    if (!parsed.ok()) {
+        return "does not parse (" + parsed.error + ")";
     }
+    const json& doc = parsed.value;
     if (!doc.is_object()) {
         return "is not a JSON object";
     }
@@ -98,7 +99,7 @@ std::string parseDocument(const std::string& text,
         return "has no \"format\"";
     }
     if (!format->is_number_integer() || format->get<std::int64_t>() != kFormat) {
-        return "has format " + format->dump() + ", expected " + std::to_string(kFormat);
+        return "has format " + jsonExcerpt(*format) + ", expected " + std::to_string(kFormat);
     }
     auto values = doc.find("values");
     if (values == doc.end() || !values->is_object()) {
@@ -110,18 +111,21 @@ std::string parseDocument(const std::string& text,
         } else if (value.is_number_unsigned()) {
             auto v = value.get<std::uint64_t>();
             if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-                return "value of \"" + key + "\" is outside the 32-bit range: " + value.dump();
+                return "value of \"" + key +
+                       "\" is outside the 32-bit range: " + jsonExcerpt(value);
             }
             out.emplace(key, static_cast<std::int32_t>(v));
         } else if (value.is_number_integer()) {
             auto v = value.get<std::int64_t>();
             if (v < std::numeric_limits<std::int32_t>::min() ||
                 v > std::numeric_limits<std::int32_t>::max()) {
-                return "value of \"" + key + "\" is outside the 32-bit range: " + value.dump();
+                return "value of \"" + key +
+                       "\" is outside the 32-bit range: " + jsonExcerpt(value);
             }
             out.emplace(key, static_cast<std::int32_t>(v));
         } else {
-            return "value of \"" + key + "\" is neither an integer nor a text: " + value.dump();
+            return "value of \"" + key +
+                   "\" is neither an integer nor a text: " + jsonExcerpt(value);
         }
     }
     return {};

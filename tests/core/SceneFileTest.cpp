@@ -139,6 +139,17 @@ struct BrokenCase {
     const char* reason;   // part of the reason
 };
 
+// A scene nested deeper than any reader should walk.
+std::string deeplyNestedScene(int levels) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < levels; ++i)
+        text += R"({"children": [)";
+    for (int i = 0; i < levels; ++i)
+        text += "]}";
+    return text + "]}";
+}
+const std::string kDeepScene = deeplyNestedScene(20000);
+
 class BrokenSceneTest : public SceneFileTest, public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(BrokenSceneTest, GivesOneErrorNamingFilePathAndReasonAndLoadsNothing) {
@@ -159,6 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BrokenSceneTest,
     ::testing::Values(
         BrokenCase{"badjson", R"({"objects": [)", "/", "bad JSON"},
+        BrokenCase{"beyonddouble",
+                   R"({"objects": [{"components": [{"type": "test.Fields", "number": 1e999}]}]})",
+                   "/", "bad JSON"},
+        BrokenCase{"deepchildren", kDeepScene.c_str(), "/", "nested deeper than"},
+        BrokenCase{"errorafterprefab", R"({"objects": [{"prefab": "chaser"}, {"nmae": "x"}]})",
+                   "/objects/1/nmae", "unknown key \"nmae\""},
         BrokenCase{"unknowntype", R"({"objects": [{"components": [{"type": "Nope"}]}]})",
                    "/objects/0/components/0/type", "unknown component type \"Nope\""},
         BrokenCase{"unknownfield",

@@ -289,6 +289,11 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"BadJson", "{format: 1, values: {}}", "does not parse"},
         CorruptCase{"Truncated", truncatedDocument(), "does not parse"},
         CorruptCase{"Empty", "", "does not parse"},
+        CorruptCase{"BeyondDouble", R"({"format": 1, "values": {"a": 1e999}})", "does not parse"},
+        CorruptCase{"DeepArray",
+                    R"({"format": 1, "values": {"a": )" + std::string(50000, '[') +
+                        std::string(50000, ']') + "}}",
+                    "nested deeper than"},
         CorruptCase{"TrailingGarbage", R"({"format": 1, "values": {}} x)", "does not parse"},
         CorruptCase{"NotAnObject", R"([1, 2])", "not a JSON object"},
         CorruptCase{"NoFormat", R"({"values": {"a": 1}})", "format"},
