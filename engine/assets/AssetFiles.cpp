@@ -76,6 +76,20 @@ std::string jsonExcerpt(const nlohmann::json& value, std::size_t maxChars) {
     return text;
 }
 
+std::string assetNameError(std::string_view name) {
+    const bool bad = name.empty() || name == "." || name == ".." ||
+                     name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
+    if (!bad)
+        return {};
+    std::string shown(name.substr(0, 80));
+    for (char& c : shown)
+        if (c == '\0')
+            c = '?';
+    return "\"" + shown +
+           "\" is not an asset name (a name stays inside its folder: no '/', "
+           "'\\', \".\" or \"..\")";
+}
+
 std::filesystem::path assetFile(const std::filesystem::path& assetsDir, std::string_view folder,
                                 std::string_view name) {
     return assetsDir / std::string(folder) / (std::string(name) + ".json");

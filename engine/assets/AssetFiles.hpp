@@ -32,6 +32,10 @@ inline constexpr int kMaxJsonDepth = 200;
 // error messages.
 [[nodiscard]] std::string jsonExcerpt(const nlohmann::json& value, std::size_t maxChars = 80);
 
+// "" when `name` can name an asset file, else why not: a name is one file name inside its
+// folder, so it holds no '/', '\\' or NUL and is not empty, "." or "..".
+[[nodiscard]] std::string assetNameError(std::string_view name);
+
 // <assetsDir>/<folder>/<name>.json
 [[nodiscard]] std::filesystem::path assetFile(const std::filesystem::path& assetsDir,
                                               std::string_view folder, std::string_view name);

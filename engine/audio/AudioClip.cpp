@@ -15,6 +15,10 @@ constexpr std::string_view prefix = "sound:";
 
 AudioClip loadUncached(std::string_view name) {
     std::string n(name);
+    if (auto bad = assetNameError(name); !bad.empty()) {
+        Log::error("Sound refused: " + bad + "; it plays nothing.");
+        return AudioClip(n);
+    }
     auto file = assetPath("sounds", name);
     JsonFile f = readJsonFile(file);
     if (!f.ok()) {

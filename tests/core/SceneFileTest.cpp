@@ -139,6 +139,23 @@ struct BrokenCase {
     const char* reason;   // part of the reason
 };
 
+TEST_F(SceneFileTest, NamesThatLeaveTheAssetsFolderAreRefused) {
+    dir.write("outside.json", R"({"objects": [{"name": "Outside"}]})");
+    dir.write("scenes/uses.json", R"({"objects": [{"prefab": "../outside"}]})");
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [{"name": "Before"}]})", "before"), "");
+    const std::string absolute = (dir.root() / "outside").string();
+    for (const std::string& name : {std::string("../outside"), absolute, std::string(".."),
+                                    std::string("a\\b"), std::string("")}) {
+        std::string err = h.loadSceneFile(name);
+        EXPECT_NE(err.find("is not an asset name"), std::string::npos) << name << ": " << err;
+    }
+    std::string err = h.loadSceneFile("uses");
+    EXPECT_NE(err.find("/objects/0/prefab"), std::string::npos) << err;
+    EXPECT_NE(err.find("is not an asset name"), std::string::npos) << err;
+    EXPECT_EQ(h.find("Outside"), nullptr);
+    EXPECT_EQ(h.engine().activeScene().name(), "before");
+}
+
 // A scene nested deeper than any reader should walk.
 std::string deeplyNestedScene(int levels) {
     std::string text = R"({"objects": [)";
