@@ -238,4 +238,21 @@ TEST_F(SceneLoadTest, AsyncLoadSpreadsOverTwoFramesAndOutlivesItsScene) {
     EXPECT_EQ(SceneManager::activeScene().name(), "menu");
 }
 
+TEST(LogWindow, KeepsTheRecentLinesWithinTwiceTheWindow) {
+    const std::size_t before = Log::window();
+    Log::setEcho(false);
+    Log::clear();
+    Log::setWindow(10);
+    for (int i = 0; i < 1000; ++i) {
+        Log::info("line " + std::to_string(i));
+        ASSERT_LE(Log::lines().size(), 20u) << i;
+    }
+    EXPECT_GE(Log::lines().size(), 10u);
+    EXPECT_EQ(Log::lines().back().text, "line 999");
+    EXPECT_TRUE(Log::contains(LogLevel::Info, "line 990"));
+    EXPECT_FALSE(Log::contains(LogLevel::Info, "line 500"));
+    Log::setWindow(before);
+    Log::clear();
+}
+
 } // namespace
