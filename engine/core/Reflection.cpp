@@ -4,6 +4,11 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Math.hpp"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace engine {
 
 const char* kindName(ArgKind kind) {
@@ -101,6 +106,15 @@ std::vector<const TypeInfo*> Registry::all() const {
     for (const auto& [name, info] : byName_)
         out.push_back(info.get());
     return out;
+}
+
+std::string readableTypeName(const std::type_info& type) {
+    if (const TypeInfo* info = Registry::instance().find(std::type_index(type)))
+        return info->name;
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> plain(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && plain ? std::string(plain.get()) : std::string(type.name());
 }
 
 namespace detail {

@@ -287,17 +287,75 @@ bool PrefsStore::hasKey(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
 
-void PrefsStore::set(std::string key, PrefValue value) {
+namespace {
+
+// Whether `text` is well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool validUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        std::uint32_t cp = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            extra = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            extra = 2;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            extra = 3;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - i - 1 < extra) {
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        const std::uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < smallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string PrefsStore::keyError(std::string_view key) {
+    if (validUtf8(key)) {
+        return {};
+    }
+    return "preference key is not valid UTF-8 (" + std::to_string(key.size()) +
+           " bytes); it is not stored";
+}
+
+std::string PrefsStore::set(std::string key, PrefValue value) {
+    if (auto bad = keyError(key); !bad.empty()) {
+        return bad;
+    }
     auto it = values_.find(key);
     if (it != values_.end()) {
         if (it->second == value) {
-            return;
+            return {};
         }
         it->second = std::move(value);
     } else {
         values_.emplace(std::move(key), std::move(value));
     }
     dirty_ = true;
+    return {};
 }
 
 void PrefsStore::deleteKey(std::string_view key) {

@@ -33,7 +33,10 @@ public:
     [[nodiscard]] std::optional<std::int32_t> getInt(std::string_view key) const;
     [[nodiscard]] std::optional<std::string> getString(std::string_view key) const;
     [[nodiscard]] bool hasKey(std::string_view key) const;
-    void set(std::string key, PrefValue value);
+    // Stores the value; returns "" or why the key is refused (a key is valid UTF-8, so it
+    // reads back as written).
+    std::string set(std::string key, PrefValue value);
+    [[nodiscard]] static std::string keyError(std::string_view key);
     void deleteKey(std::string_view key);
     void deleteAll();
     [[nodiscard]] const std::map<std::string, PrefValue, std::less<>>& values() const {

@@ -152,6 +152,9 @@ TEST_F(LifecycleTest, DeadRefThrowsMissingObjectWhichIsLoggedOrCaught) {
               "");
     h.runFrames(1);
     EXPECT_TRUE(h.logged(LogLevel::Error, "test.DeadRefCaller on 'D' threw in update"));
+    EXPECT_TRUE(
+        h.logged(LogLevel::Error, "the test.Recorder this reference points at was never set"))
+        << "a readable type name, not a mangled one";
     auto* d = h.component<DeadRefCaller>("D");
     d->catchIt = true;
     h.runFrames(1);

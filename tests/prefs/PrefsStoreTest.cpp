@@ -206,6 +206,17 @@ TEST(PrefsStore, InvalidUtf8TextIsWrittenReplacedInsteadOfFailing) {
     EXPECT_EQ(reread.getInt("good"), 1);
 }
 
+TEST(PrefsStore, KeysThatAreNotUtf8AreRefused) {
+    PrefsStore store;
+    for (std::string bad : {"a\xFF", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82"}) {
+        EXPECT_NE(store.set(bad, 1).find("not valid UTF-8"), std::string::npos);
+        EXPECT_FALSE(store.hasKey(bad));
+    }
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(store.set("caf\xC3\xA9 \xF0\x9F\x8E\xB2", 1), "");
+    EXPECT_TRUE(store.dirty());
+}
+
 TEST(PrefsStore, LoadRemovesTemporariesLeftByADeadWriter) {
     TempDir dir;
     writeFile(dir / "prefs.json.tmp-12345-0", R"({"format": 1, "val)");
