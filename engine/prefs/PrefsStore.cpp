@@ -54,12 +54,32 @@ fs::path directoryOf(const fs::path& file) {
 
 // Reads the whole file. nullopt and no error when it does not exist (also when a plain
 // file stands where a directory of its path should be: the write will say so).
-std::optional<std::string> readWhole(const fs::path& file, std::string& error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+// Anything but a regular file of at most maxBytes is an error: a fifo would block the
+// launch and a device would be read without end. Non-blocking, so opening a fifo returns.
+std::optional<std::string> readWhole(const fs::path& file, std::size_t maxBytes,
+                                     std::string& error) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
             error = errnoText("cannot open");
         }
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = errnoText("cannot stat");
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "cannot read: not a regular file";
+        ::close(fd);
+        return std::nullopt;
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        error = tooLarge;
+        ::close(fd);
         return std::nullopt;
     }
     std::string text;
@@ -78,6 +98,11 @@ std::optional<std::string> readWhole(const fs::path& file, std::string& error) {
             break;
         }
         text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > maxBytes) { // grew while being read
+            error = tooLarge;
+            ::close(fd);
+            return std::nullopt;
+        }
     }
     ::close(fd);
     return text;
@@ -243,7 +268,7 @@ PrefsStore::LoadResult PrefsStore::load() {
     // A file that exists but cannot be read is kept aside like one that does not parse:
     // the next write would otherwise replace it unseen.
     std::string why;
-    std::optional<std::string> text = readWhole(*file_, why);
+    std::optional<std::string> text = readWhole(*file_, maxFileBytes_, why);
     if (text) {
         std::map<std::string, PrefValue, std::less<>> parsed;
         why = parseDocument(*text, parsed);

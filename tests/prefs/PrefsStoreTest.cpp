@@ -9,8 +9,11 @@
 
 #include <climits>
 #include <ctime>
+#include <functional>
 #include <set>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -204,6 +207,36 @@ TEST(PrefsStore, InvalidUtf8TextIsWrittenReplacedInsteadOfFailing) {
     EXPECT_EQ(reread.getString("bad"), "a\xEF\xBF\xBD"
                                        "b");
     EXPECT_EQ(reread.getInt("good"), 1);
+}
+
+TEST(PrefsStore, AFifoOrAnOversizedFileIsKeptAsideWithoutBlocking) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    struct Case {
+        std::function<void()> plant;
+        std::size_t maxBytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {[&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, PrefsStore::kDefaultMaxFileBytes,
+         "not a regular file"},
+        {[&] { writeFile(file, R"({"format": 1, "values": {"a": 12345}})"); }, 16,
+         "larger than 16 bytes"},
+    };
+    for (const Case& c : cases) {
+        c.plant();
+        PrefsStore store(file);
+        store.setMaxFileBytes(c.maxBytes);
+        auto result = store.load(); // must come back
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+        EXPECT_TRUE(store.values().empty());
+        EXPECT_FALSE(result.keptAs.empty());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << c.reason;
+        store.set("b", 2);
+        EXPECT_EQ(store.flush(), "");
+        fs::remove(file);
+    }
 }
 
 TEST(PrefsStore, KeysThatAreNotUtf8AreRefused) {
