@@ -1,11 +1,12 @@
 #include "FieldOverrides.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
 #include "engine/core/Engine.hpp"
-#include "engine/core/Scene.hpp"
 #include "engine/core/LoadContext.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefab.hpp"
 #include "engine/core/Reflection.hpp"
+#include "engine/core/Scene.hpp"
 
 namespace app {
 
@@ -38,12 +39,10 @@ std::string parseOverride(const std::string& text, FieldOverride& out) {
     out.path = text.substr(0, colon);
     out.type = text.substr(colon + 1, dot - colon - 1);
     out.field = text.substr(dot + 1, eq - dot - 1);
-    // Any library failure, not only a syntax error: 1e999 is out of range, not malformed.
-    try {
-        out.value = nlohmann::json::parse(text.substr(eq + 1));
-    } catch (const nlohmann::json::exception& e) {
-        return "the value after '=' is not JSON: " + std::string(e.what());
-    }
+    engine::JsonFile parsed = engine::parseJson(text.substr(eq + 1));
+    if (!parsed.ok())
+        return "the value after '=' is not JSON: " + parsed.error;
+    out.value = std::move(parsed.value);
     return {};
 }
 

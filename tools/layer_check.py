@@ -41,6 +41,7 @@ SIBLINGS = {
     ("ui", "render"),  # the interface is drawn with the render module's painter
     ("ui", "input"),  # the event system routes pointer presses
     ("testing", "modules"),  # a harness installs every module
+    ("prefs", "assets"),  # the preference file is read by the one JSON reader
 }
 
 # Third-party headers that only .cpp files and private headers may name.

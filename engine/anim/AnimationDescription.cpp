@@ -2,8 +2,8 @@
 
 #include "engine/anim/detail/AnimationJson.hpp"
 #include "engine/assets/AssetFiles.hpp"
-#include "engine/services/Assets.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/services/Assets.hpp"
 
 #include <glm/gtc/constants.hpp>
 
@@ -64,6 +64,11 @@ bool Motion::scales() const {
 }
 
 AnimationDescription::Parsed AnimationDescription::load(std::string_view name) {
+    if (auto bad = assetNameError(name); !bad.empty()) {
+        Parsed refused;
+        refused.error = bad;
+        return refused;
+    }
     auto file = assetPath("anim", name);
     const std::string key = file.string();
     {

@@ -1,5 +1,6 @@
 #include "engine/anim/detail/AnimationJson.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
 #include "engine/core/Math.hpp"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ struct Reader {
             return true;
         Scope s(*this, key);
         if (!j[key].is_number())
-            return fail("expected a number, got " + j[key].dump());
+            return fail("expected a number, got " + jsonExcerpt(j[key]));
         out = j[key].get<float>();
         if (!std::isfinite(out))
             return fail("expected a finite number");
@@ -64,7 +65,7 @@ struct Reader {
             return true;
         Scope s(*this, key);
         if (!j[key].is_boolean())
-            return fail("expected true or false, got " + j[key].dump());
+            return fail("expected true or false, got " + jsonExcerpt(j[key]));
         out = j[key].get<bool>();
         return true;
     }
@@ -73,14 +74,14 @@ struct Reader {
             return true;
         Scope s(*this, key);
         if (!j[key].is_string())
-            return fail("expected text, got " + j[key].dump());
+            return fail("expected text, got " + jsonExcerpt(j[key]));
         out = j[key].get<std::string>();
         return true;
     }
     bool vec3(const Json& j, glm::vec3& out) {
         if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() ||
             !j[2].is_number())
-            return fail("expected a list of 3 numbers, got " + j.dump());
+            return fail("expected a list of 3 numbers, got " + jsonExcerpt(j));
         out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
         return true;
     }
@@ -95,7 +96,7 @@ struct Reader {
             return true;
         Scope s(*this, key);
         if (!j[key].is_array())
-            return fail("expected a list of points, got " + j[key].dump());
+            return fail("expected a list of points, got " + jsonExcerpt(j[key]));
         out.clear();
         for (std::size_t i = 0; i < j[key].size(); ++i) {
             Scope si(*this, std::to_string(i));
@@ -109,7 +110,7 @@ struct Reader {
 
     bool motion(const Json& j, Motion& m) {
         if (!j.is_object())
-            return fail("expected a motion object, got " + j.dump());
+            return fail("expected a motion object, got " + jsonExcerpt(j));
         static const std::array<std::string_view, 14> keys{
             "type",   "target",    "axis",     "speed",  "amplitude", "phase",       "optional",
             "points", "rotations", "duration", "smooth", "comment",   "description", "name"};
@@ -178,7 +179,7 @@ struct Reader {
 
     bool state(const std::string& name, const Json& j, AnimationState& st) {
         if (!j.is_object())
-            return fail("expected a state object, got " + j.dump());
+            return fail("expected a state object, got " + jsonExcerpt(j));
         for (const auto& [key, value] : j.items())
             if (key != "loop" && key != "duration" && key != "next" && key != "blend" &&
                 key != "motions" && key != "comment") {

@@ -1,26 +1,93 @@
 #include "engine/assets/AssetFiles.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace engine {
 
-JsonFile readJsonFile(const std::filesystem::path& file) {
+namespace {
+
+// Deepest nesting of brackets outside strings, stopping once past the limit.
+int nestingDepth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > kMaxJsonDepth)
+                break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+} // namespace
+
+JsonFile parseJson(std::string_view text) {
     JsonFile out;
+    if (nestingDepth(text) > kMaxJsonDepth) {
+        out.error = "bad JSON: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return out;
+    }
+    try {
+        out.value = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        // Not only parse_error: 1e999 throws out_of_range.
+        out.error = std::string("bad JSON: ") + e.what();
+    } catch (const std::exception& e) {
+        out.error = std::string("bad JSON: ") + e.what();
+    }
+    return out;
+}
+
+JsonFile readJsonFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
+        JsonFile out;
         out.error = "cannot open file";
         return out;
     }
     std::stringstream text;
     text << in.rdbuf();
-    try {
-        out.value = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        out.error = std::string("bad JSON: ") + e.what();
-    }
-    return out;
+    return parseJson(text.str());
+}
+
+std::string jsonExcerpt(const nlohmann::json& value, std::size_t maxChars) {
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > maxChars)
+        text = text.substr(0, maxChars) + "...";
+    return text;
+}
+
+std::string assetNameError(std::string_view name) {
+    const bool bad = name.empty() || name == "." || name == ".." ||
+                     name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
+    if (!bad)
+        return {};
+    std::string shown(name.substr(0, 80));
+    for (char& c : shown)
+        if (c == '\0')
+            c = '?';
+    return "\"" + shown +
+           "\" is not an asset name (a name stays inside its folder: no '/', "
+           "'\\', \".\" or \"..\")";
 }
 
 std::filesystem::path assetFile(const std::filesystem::path& assetsDir, std::string_view folder,

@@ -15,8 +15,26 @@ struct JsonFile {
     [[nodiscard]] bool ok() const { return error.empty(); }
 };
 
-// Reads and parses a JSON file; a missing or malformed file gives an error naming it.
+// Deepest nesting of arrays and objects a JSON text may have, in levels. Deeper texts are
+// refused before parsing: printing or walking them would recurse that deep.
+inline constexpr int kMaxJsonDepth = 200;
+
+// Parses JSON text. Every failure of the library (syntax, a number beyond double range,
+// anything else it throws) and nesting beyond kMaxJsonDepth becomes an error, never an
+// exception.
+[[nodiscard]] JsonFile parseJson(std::string_view text);
+
+// Reads and parses a JSON file through parseJson; a missing or malformed file gives an
+// error.
 [[nodiscard]] JsonFile readJsonFile(const std::filesystem::path& file);
+
+// The value as JSON text, cut to at most maxChars characters (with "..." when cut), for
+// error messages.
+[[nodiscard]] std::string jsonExcerpt(const nlohmann::json& value, std::size_t maxChars = 80);
+
+// "" when `name` can name an asset file, else why not: a name is one file name inside its
+// folder, so it holds no '/', '\\' or NUL and is not empty, "." or "..".
+[[nodiscard]] std::string assetNameError(std::string_view name);
 
 // <assetsDir>/<folder>/<name>.json
 [[nodiscard]] std::filesystem::path assetFile(const std::filesystem::path& assetsDir,

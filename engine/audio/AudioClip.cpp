@@ -1,12 +1,12 @@
 #include "engine/audio/AudioClip.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
-#include "engine/services/Assets.hpp"
 #include "engine/audio/AudioFields.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/audio/detail/SoundJson.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/services/Assets.hpp"
 
 namespace engine {
 
@@ -15,6 +15,10 @@ constexpr std::string_view prefix = "sound:";
 
 AudioClip loadUncached(std::string_view name) {
     std::string n(name);
+    if (auto bad = assetNameError(name); !bad.empty()) {
+        Log::error("Sound refused: " + bad + "; it plays nothing.");
+        return AudioClip(n);
+    }
     auto file = assetPath("sounds", name);
     JsonFile f = readJsonFile(file);
     if (!f.ok()) {
@@ -76,7 +80,7 @@ std::string FieldCodec<AudioClip>::read(AudioClip& v, const Json& j, LoadContext
     if (j.is_null())
         return {};
     if (!j.is_string() || j.get<std::string>().rfind(prefix, 0) != 0)
-        return ctx.fail("expected a sound reference \"sound:<name>\", got " + j.dump());
+        return ctx.fail("expected a sound reference \"sound:<name>\", got " + jsonExcerpt(j));
     std::string name = j.get<std::string>().substr(prefix.size());
     if (name.empty())
         return ctx.fail("a sound reference needs a name after \"sound:\"");

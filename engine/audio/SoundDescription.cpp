@@ -1,5 +1,6 @@
 #include "engine/audio/SoundDescription.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
 #include "engine/audio/detail/SoundJson.hpp"
 
 #include <cctype>
@@ -63,11 +64,11 @@ public:
         const Json& x = j_[key];
         std::string where = path_ + "/" + key;
         if (!x.is_number())
-            return fail(where, "expected a number, got " + x.dump());
+            return fail(where, "expected a number, got " + jsonExcerpt(x));
         float f = x.get<float>();
         if (!(f >= lo && f <= hi)) {
             std::ostringstream s;
-            s << "expected a number from " << lo << " to " << hi << ", got " << x.dump();
+            s << "expected a number from " << lo << " to " << hi << ", got " << jsonExcerpt(x);
             return fail(where, s.str());
         }
         v = f;
@@ -80,7 +81,7 @@ public:
         std::string where = path_ + "/" + key;
         if (!x.is_number_integer() || x.get<long long>() < lo || x.get<long long>() > hi)
             return fail(where, "expected a whole number from " + std::to_string(lo) + " to " +
-                                   std::to_string(hi) + ", got " + x.dump());
+                                   std::to_string(hi) + ", got " + jsonExcerpt(x));
         v = x.get<int>();
     }
 
@@ -88,7 +89,7 @@ public:
         if (failed() || !j_.contains(key))
             return;
         if (!j_[key].is_boolean())
-            return fail(path_ + "/" + key, "expected true or false, got " + j_[key].dump());
+            return fail(path_ + "/" + key, "expected true or false, got " + jsonExcerpt(j_[key]));
         v = j_[key].get<bool>();
     }
 
@@ -106,7 +107,7 @@ public:
         if (!(f > 0 && f < 20000))
             return fail(where, "expected a frequency in Hz (above 0, below 20000) or a note "
                                "name such as \"A4\", got " +
-                                   x.dump());
+                                   jsonExcerpt(x));
         v = f;
     }
 
@@ -114,7 +115,7 @@ public:
         if (failed() || !j_.contains(key))
             return;
         if (!j_[key].is_string())
-            return fail(path_ + "/" + key, "expected a string, got " + j_[key].dump());
+            return fail(path_ + "/" + key, "expected a string, got " + jsonExcerpt(j_[key]));
         v = j_[key].get<std::string>();
     }
 

@@ -45,13 +45,13 @@ bool Component::isActiveAndEnabled() const {
 }
 
 std::string Component::describe() const {
-    std::string type = type_ ? type_->name : typeid(*this).name();
+    std::string type = type_ ? type_->name : readableTypeName(typeid(*this));
     return type + " on '" + (owner_ ? owner_->path() : std::string("?")) + "'";
 }
 
 namespace detail {
 void throwMissing(const std::type_info& type, Handle handle) {
-    throw MissingObject(std::string("the ") + type.name() + " this reference points at " +
+    throw MissingObject("the " + readableTypeName(type) + " this reference points at " +
                         (handle.isNull() ? "was never set" : "has been destroyed"));
 }
 } // namespace detail

@@ -26,6 +26,8 @@
 // end of frame.
 #include "engine/core/EngineInternal.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
+
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Reflection.hpp"
@@ -123,15 +125,13 @@ std::string Engine::loadSceneNow(std::string_view name) {
 }
 
 std::string Engine::loadSceneText(std::string_view json, std::string name, std::string file) {
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string err = file + ": /: bad JSON: " + e.what();
+    JsonFile parsed = parseJson(json);
+    if (!parsed.ok()) {
+        std::string err = file + ": /: " + parsed.error;
         Log::error("Scene '" + name + "' did not load: " + err);
         return err;
     }
-    return internal_->scenes.loadDocument(doc, name, file);
+    return internal_->scenes.loadDocument(parsed.value, name, file);
 }
 
 Scene& Engine::activeScene() {

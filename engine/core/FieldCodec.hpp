@@ -2,6 +2,7 @@
 // when a live object is instantiated. Specialise it for new field types.
 #pragma once
 
+#include "engine/assets/AssetFiles.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/LoadContext.hpp"
 #include "engine/core/Prefab.hpp"
@@ -92,11 +93,11 @@ namespace detail {
 template <int N> std::string readFloats(float* out, const Json& j, LoadContext& ctx) {
     if (!j.is_array() || j.size() != N)
         return ctx.fail("expected a list of " + std::to_string(N) + " numbers, got " +
-                        std::string(j.dump()));
+                        std::string(jsonExcerpt(j)));
     for (int i = 0; i < N; ++i) {
         if (!j[i].is_number())
             return ctx.fail("expected a list of " + std::to_string(N) + " numbers, got " +
-                            std::string(j.dump()));
+                            std::string(jsonExcerpt(j)));
         out[i] = j[i].get<float>();
     }
     return {};

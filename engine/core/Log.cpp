@@ -5,12 +5,14 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Trace.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace engine {
 
 namespace {
 std::vector<LogLine> captured;
+std::size_t windowLines = Log::kDefaultWindow;
 bool echo = true;
 
 std::string contextName(const Object* context) {
@@ -48,9 +50,9 @@ void Log::write(LogLevel level, std::string_view text, const Object* context) {
         e->trace().emit("log", std::move(fields));
     }
     captured.push_back(std::move(line));
-    // Long headless runs keep only the recent past in memory.
-    if (captured.size() > 100000)
-        captured.erase(captured.begin(), captured.begin() + 50000);
+    // Long games keep only the recent past in memory; trimming in halves keeps it cheap.
+    if (captured.size() > 2 * windowLines)
+        captured.erase(captured.begin(), captured.end() - std::ptrdiff_t(windowLines));
 }
 
 void Log::info(std::string_view text, const Object* context) {
@@ -68,6 +70,14 @@ const std::vector<LogLine>& Log::lines() {
 }
 void Log::clear() {
     captured.clear();
+}
+void Log::setWindow(std::size_t lines) {
+    windowLines = std::max<std::size_t>(lines, 1);
+    if (captured.size() > windowLines)
+        captured.erase(captured.begin(), captured.end() - std::ptrdiff_t(windowLines));
+}
+std::size_t Log::window() {
+    return windowLines;
 }
 void Log::setEcho(bool on) {
     echo = on;

@@ -2,6 +2,7 @@
 // tests read.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,13 @@ public:
     static void error(std::string_view text, const Object* context = nullptr);
     static void write(LogLevel level, std::string_view text, const Object* context = nullptr);
 
-    // Lines written since the engine started (or since clear()).
+    // The recent lines written since the engine started (or since clear()): at least the
+    // last window() lines, never more than twice as many.
     [[nodiscard]] static const std::vector<LogLine>& lines();
+    // How many recent lines the capture keeps, in lines (at least 1).
+    static constexpr std::size_t kDefaultWindow = 2000;
+    static void setWindow(std::size_t lines);
+    [[nodiscard]] static std::size_t window();
     static void clear();
     // Whether any captured line of `level` contains `text`.
     [[nodiscard]] static bool contains(LogLevel level, std::string_view text);

@@ -16,6 +16,13 @@ const std::string& Prefab::name() const {
 }
 
 Prefab Prefab::load(std::string_view name, std::string* error) {
+    if (auto bad = assetNameError(name); !bad.empty()) {
+        if (error)
+            *error = bad;
+        else
+            Log::error("Prefab refused: " + bad);
+        return {};
+    }
     Engine& engine = Engine::current();
     auto file = (engine.assetsDir() / "prefabs" / (std::string(name) + ".json")).string();
     auto& cache = EngineInternal::of(engine).scenes.prefabs();

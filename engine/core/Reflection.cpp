@@ -1,7 +1,13 @@
 #include "engine/core/Reflection.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Math.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace engine {
 
@@ -102,6 +108,15 @@ std::vector<const TypeInfo*> Registry::all() const {
     return out;
 }
 
+std::string readableTypeName(const std::type_info& type) {
+    if (const TypeInfo* info = Registry::instance().find(std::type_index(type)))
+        return info->name;
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> plain(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && plain ? std::string(plain.get()) : std::string(type.name());
+}
+
 namespace detail {
 
 const TypeInfo* typeInfoFor(std::type_index type) {
@@ -109,7 +124,7 @@ const TypeInfo* typeInfoFor(std::type_index type) {
 }
 
 std::string typeError(const char* wanted, const Json& got) {
-    return std::string("expected ") + wanted + ", got " + got.type_name() + " " + got.dump();
+    return std::string("expected ") + wanted + ", got " + got.type_name() + " " + jsonExcerpt(got);
 }
 
 std::string readRecord(void* record, const RecordInfo& info, const Json& j, LoadContext& ctx) {

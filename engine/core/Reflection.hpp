@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -92,6 +93,9 @@ private:
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
     std::map<std::type_index, TypeInfo*> byType_;
 };
+
+// A type's name for people: its registered name, else the demangled C++ name.
+[[nodiscard]] std::string readableTypeName(const std::type_info& type);
 
 // Which per-frame hooks T overrides, found at compile time.
 template <class T> constexpr unsigned hooksOf();

@@ -39,8 +39,9 @@ std::string SceneBuilder::errorAt(const std::string& file, const std::string& pa
 }
 
 std::string SceneBuilder::error(const std::string& reason) {
-    const std::string& file = frames_.empty() ? file_ : frames_[active_.back()].file;
-    return errorAt(active_.empty() ? file_ : file, path(), reason);
+    // No active frame once a prefab instance is done: the error is the scene file's.
+    const std::string& file = active_.empty() ? file_ : frames_[active_.back()].file;
+    return errorAt(file, path(), reason);
 }
 
 void SceneBuilder::deferReference(std::string path, std::function<std::string(GameObject&)> bind) {

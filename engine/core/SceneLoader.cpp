@@ -61,6 +61,10 @@ void SceneLoader::request(SceneRequest request) {
         }
         request.name = buildList_[std::size_t(request.buildIndex)];
     } else {
+        if (auto bad = assetNameError(request.name); !bad.empty()) {
+            Log::error("Scene refused: " + bad);
+            return;
+        }
         request.buildIndex = buildIndexOf(request.name);
         std::error_code ec;
         if (request.buildIndex < 0 &&
@@ -78,6 +82,10 @@ void SceneLoader::request(SceneRequest request) {
 }
 
 std::string SceneLoader::load(SceneRequest& request) {
+    if (auto bad = assetNameError(request.name); !bad.empty()) {
+        Log::error("Scene refused: " + bad);
+        return bad;
+    }
     auto file = engine_.assetsDir() / "scenes" / (request.name + ".json");
     JsonFile f = readJsonFile(file);
     if (!f.ok()) {

@@ -10,7 +10,8 @@ Trace::~Trace() {
 
 std::string Trace::open(const std::filesystem::path& file) {
     close();
-    file_ = std::fopen(file.c_str(), "w");
+    // Close-on-exec: a link opener the game starts must not inherit the trace.
+    file_ = std::fopen(file.c_str(), "we");
     if (!file_)
         return "cannot write the trace file " + file.string();
     return {};

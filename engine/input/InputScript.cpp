@@ -1,10 +1,10 @@
 #include "engine/input/InputScript.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
-#include "engine/services/Assets.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/InputSystem.hpp"
+#include "engine/services/Assets.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -398,18 +398,16 @@ std::optional<InputScript> InputScript::load(const std::filesystem::path& file) 
 }
 
 InputScript InputScript::fromText(std::string_view text, std::string_view source) {
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::exception& error) { // 1e999 is out_of_range, not a parse_error
+    JsonFile parsed = parseJson(text);
+    if (!parsed.ok()) {
         InputScript script;
         script.source_ = std::string(source);
-        std::string e = std::string("/: ") + error.what();
+        std::string e = "/: " + parsed.error;
         script.errors_.push_back(e);
         Log::error("input script " + script.source_ + ": " + e);
         return script;
     }
-    return InputScriptReader::read(doc, source);
+    return InputScriptReader::read(parsed.value, source);
 }
 
 } // namespace engine

@@ -15,6 +15,8 @@
 // Errors are returned as text without the file's path; the caller adds it when it logs.
 #include "engine/prefs/PrefsStore.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -52,12 +54,32 @@ fs::path directoryOf(const fs::path& file) {
 
 // Reads the whole file. nullopt and no error when it does not exist (also when a plain
 // file stands where a directory of its path should be: the write will say so).
-std::optional<std::string> readWhole(const fs::path& file, std::string& error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+// Anything but a regular file of at most maxBytes is an error: a fifo would block the
+// launch and a device would be read without end. Non-blocking, so opening a fifo returns.
+std::optional<std::string> readWhole(const fs::path& file, std::size_t maxBytes,
+                                     std::string& error) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
             error = errnoText("cannot open");
         }
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = errnoText("cannot stat");
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "cannot read: not a regular file";
+        ::close(fd);
+        return std::nullopt;
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        error = tooLarge;
+        ::close(fd);
         return std::nullopt;
     }
     std::string text;
@@ -76,6 +98,11 @@ std::optional<std::string> readWhole(const fs::path& file, std::string& error) {
             break;
         }
         text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > maxBytes) { // grew while being read
+            error = tooLarge;
+            ::close(fd);
+            return std::nullopt;
+        }
     }
     ::close(fd);
     return text;
@@ -84,12 +111,11 @@ std::optional<std::string> readWhole(const fs::path& file, std::string& error) {
 // Parses a document into `out`; returns "" or why it is not a preference file.
 std::string parseDocument(const std::string& text,
                           std::map<std::string, PrefValue, std::less<>>& out) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        return std::string("does not parse (") + e.what() + ")";
+    JsonFile parsed = parseJson(text);
+    if (!parsed.ok()) {
+        return "does not parse (" + parsed.error + ")";
     }
+    const json& doc = parsed.value;
     if (!doc.is_object()) {
         return "is not a JSON object";
     }
@@ -98,7 +124,7 @@ std::string parseDocument(const std::string& text,
         return "has no \"format\"";
     }
     if (!format->is_number_integer() || format->get<std::int64_t>() != kFormat) {
-        return "has format " + format->dump() + ", expected " + std::to_string(kFormat);
+        return "has format " + jsonExcerpt(*format) + ", expected " + std::to_string(kFormat);
     }
     auto values = doc.find("values");
     if (values == doc.end() || !values->is_object()) {
@@ -110,18 +136,21 @@ std::string parseDocument(const std::string& text,
         } else if (value.is_number_unsigned()) {
             auto v = value.get<std::uint64_t>();
             if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-                return "value of \"" + key + "\" is outside the 32-bit range: " + value.dump();
+                return "value of \"" + key +
+                       "\" is outside the 32-bit range: " + jsonExcerpt(value);
             }
             out.emplace(key, static_cast<std::int32_t>(v));
         } else if (value.is_number_integer()) {
             auto v = value.get<std::int64_t>();
             if (v < std::numeric_limits<std::int32_t>::min() ||
                 v > std::numeric_limits<std::int32_t>::max()) {
-                return "value of \"" + key + "\" is outside the 32-bit range: " + value.dump();
+                return "value of \"" + key +
+                       "\" is outside the 32-bit range: " + jsonExcerpt(value);
             }
             out.emplace(key, static_cast<std::int32_t>(v));
         } else {
-            return "value of \"" + key + "\" is neither an integer nor a text: " + value.dump();
+            return "value of \"" + key +
+                   "\" is neither an integer nor a text: " + jsonExcerpt(value);
         }
     }
     return {};
@@ -239,7 +268,7 @@ PrefsStore::LoadResult PrefsStore::load() {
     // A file that exists but cannot be read is kept aside like one that does not parse:
     // the next write would otherwise replace it unseen.
     std::string why;
-    std::optional<std::string> text = readWhole(*file_, why);
+    std::optional<std::string> text = readWhole(*file_, maxFileBytes_, why);
     if (text) {
         std::map<std::string, PrefValue, std::less<>> parsed;
         why = parseDocument(*text, parsed);
@@ -283,17 +312,75 @@ bool PrefsStore::hasKey(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
 
-void PrefsStore::set(std::string key, PrefValue value) {
+namespace {
+
+// Whether `text` is well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool validUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        std::uint32_t cp = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            extra = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            extra = 2;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            extra = 3;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - i - 1 < extra) {
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        const std::uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < smallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string PrefsStore::keyError(std::string_view key) {
+    if (validUtf8(key)) {
+        return {};
+    }
+    return "preference key is not valid UTF-8 (" + std::to_string(key.size()) +
+           " bytes); it is not stored";
+}
+
+std::string PrefsStore::set(std::string key, PrefValue value) {
+    if (auto bad = keyError(key); !bad.empty()) {
+        return bad;
+    }
     auto it = values_.find(key);
     if (it != values_.end()) {
         if (it->second == value) {
-            return;
+            return {};
         }
         it->second = std::move(value);
     } else {
         values_.emplace(std::move(key), std::move(value));
     }
     dirty_ = true;
+    return {};
 }
 
 void PrefsStore::deleteKey(std::string_view key) {

@@ -12,7 +12,10 @@ int PlayerPrefs::getInt(std::string_view key, int defaultValue) {
 
 void PlayerPrefs::setInt(std::string_view key, int value) {
     Engine& e = Engine::current();
-    e.prefs().set(std::string(key), std::int32_t(value));
+    if (auto bad = e.prefs().set(std::string(key), std::int32_t(value)); !bad.empty()) {
+        Log::error("PlayerPrefs.setInt: " + bad);
+        return;
+    }
     e.trace().emit("pref", {{"key", std::string(key)}, {"value", value}});
 }
 
@@ -23,7 +26,10 @@ std::string PlayerPrefs::getString(std::string_view key, std::string_view defaul
 
 void PlayerPrefs::setString(std::string_view key, std::string_view value) {
     Engine& e = Engine::current();
-    e.prefs().set(std::string(key), std::string(value));
+    if (auto bad = e.prefs().set(std::string(key), std::string(value)); !bad.empty()) {
+        Log::error("PlayerPrefs.setString: " + bad);
+        return;
+    }
     e.trace().emit("pref", {{"key", std::string(key)}, {"value", std::string(value)}});
 }
 

@@ -59,13 +59,8 @@ std::string Harness::loadScene(const nlohmann::json& scene, std::string name) {
 }
 
 std::string Harness::loadSceneText(std::string_view json, std::string name) {
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::parse_error& e) {
-        return std::string("<memory>: /: bad JSON: ") + e.what();
-    }
-    return loadScene(doc, std::move(name));
+    // The same reading and error text as the game's own files.
+    return engine_->loadSceneText(json, std::move(name), "<memory>");
 }
 
 std::string Harness::loadSceneFile(std::string_view name) {

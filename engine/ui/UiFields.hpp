@@ -13,7 +13,7 @@ template <> struct FieldCodec<Rect> : ValueCopy<Rect> {
             float v[4];
             for (std::size_t i = 0; i < 4; ++i) {
                 if (!j[i].is_number())
-                    return ctx.fail("expected [x, y, width, height], got " + j.dump());
+                    return ctx.fail("expected [x, y, width, height], got " + jsonExcerpt(j));
                 v[i] = j[i].get<float>();
             }
             r = {v[0], v[1], v[2], v[3]};
@@ -28,13 +28,14 @@ template <> struct FieldCodec<Rect> : ValueCopy<Rect> {
                               : k == "height" ? &out.height
                                               : nullptr;
                 if (!slot || !v.is_number())
-                    return ctx.fail("expected {x, y, width, height} numbers, got " + j.dump());
+                    return ctx.fail("expected {x, y, width, height} numbers, got " +
+                                    jsonExcerpt(j));
                 *slot = v.get<float>();
             }
             r = out;
             return {};
         }
-        return ctx.fail("expected [x, y, width, height], got " + j.dump());
+        return ctx.fail("expected [x, y, width, height], got " + jsonExcerpt(j));
     }
     static Json write(const Rect& r) { return Json::array({r.x, r.y, r.width, r.height}); }
 };

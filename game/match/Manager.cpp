@@ -139,12 +139,12 @@ void Manager::StartTimer() {
     ++number;
     const int last = int(timer.size()) - 1;
     if (number > last) {
-        initiateGame();
-        startTime = true;
+        // The countdown's own steps first, so a failing start cannot leave it running
+        // past the last step. Ends the repetition; offGo is scheduled after it.
         number = last;
-        // Ends the repetition; offGo is scheduled after it.
         cancelInvoke();
         invoke("offGo", 1.0f);
+        initiateGame();
         return;
     }
     if (soundOn())
@@ -162,7 +162,6 @@ void Manager::offGo() {
 
 void Manager::initiateGame() {
     panelOperationFinished = false;
-    startTime = true;
     rewarded = false;
     gameOver = false;
 
@@ -199,6 +198,8 @@ void Manager::initiateGame() {
         players[i]->indexNum = i;
     }
     currentTime = timeInSeconds;
+    // Only a complete start runs the clock: a broken one stays stopped.
+    startTime = true;
 }
 
 void Manager::update() {

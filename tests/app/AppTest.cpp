@@ -166,6 +166,8 @@ TEST_F(AppTest, UsageErrorsExitTwoWithOneMessage) {
         {"--pref tutorial", "--pref: expects KEY=VALUE"},
         {"--pref-text =1", "--pref-text: expects KEY=VALUE"},
         {"--set 'a:b.c=1e999'", "is not JSON"},
+        {"--set 'a:b.c=" + std::string(50000, '[') + std::string(50000, ']') + "'",
+         "nested deeper than"},
         {"--set 'Main Camera:Camerax.fieldOfView=1'", "no component type \"Camerax\""},
         {"--set 'Main Camera:Camera.fov=1'", "Camera has no field \"fov\""},
         {"--scene start --frames 3 --set 'Nowhere:Camera.fieldOfView=30'",

@@ -152,6 +152,9 @@ TEST_F(LifecycleTest, DeadRefThrowsMissingObjectWhichIsLoggedOrCaught) {
               "");
     h.runFrames(1);
     EXPECT_TRUE(h.logged(LogLevel::Error, "test.DeadRefCaller on 'D' threw in update"));
+    EXPECT_TRUE(
+        h.logged(LogLevel::Error, "the test.Recorder this reference points at was never set"))
+        << "a readable type name, not a mangled one";
     auto* d = h.component<DeadRefCaller>("D");
     d->catchIt = true;
     h.runFrames(1);
@@ -236,6 +239,23 @@ TEST_F(SceneLoadTest, AsyncLoadSpreadsOverTwoFramesAndOutlivesItsScene) {
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(op->progress(), 1.0f);
     EXPECT_EQ(SceneManager::activeScene().name(), "menu");
+}
+
+TEST(LogWindow, KeepsTheRecentLinesWithinTwiceTheWindow) {
+    const std::size_t before = Log::window();
+    Log::setEcho(false);
+    Log::clear();
+    Log::setWindow(10);
+    for (int i = 0; i < 1000; ++i) {
+        Log::info("line " + std::to_string(i));
+        ASSERT_LE(Log::lines().size(), 20u) << i;
+    }
+    EXPECT_GE(Log::lines().size(), 10u);
+    EXPECT_EQ(Log::lines().back().text, "line 999");
+    EXPECT_TRUE(Log::contains(LogLevel::Info, "line 990"));
+    EXPECT_FALSE(Log::contains(LogLevel::Info, "line 500"));
+    Log::setWindow(before);
+    Log::clear();
 }
 
 } // namespace

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Trace.hpp"
+
+#include <filesystem>
 #include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -90,6 +96,34 @@ TEST(PrefsTest, FileIsWrittenAtTheEndOfAChangedFrame) {
         EXPECT_EQ(PlayerPrefs::getInt("tutorial"), 1);
     }
     std::filesystem::remove_all(dir);
+}
+
+// Whether this process holds `file` open only with close-on-exec, so a started program
+// cannot inherit it.
+bool openOnlyCloseOnExec(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    bool found = false;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(fd.path(), ec) != file)
+            continue;
+        found = true;
+        int flags = ::fcntl(std::stoi(fd.path().filename().string()), F_GETFD);
+        if (flags < 0 || !(flags & FD_CLOEXEC))
+            return false;
+    }
+    return found;
+}
+
+TEST(TraceTest, FileIsNotInheritedByStartedPrograms) {
+    auto file = std::filesystem::temp_directory_path() /
+                ("fusetag-trace-cloexec-" + std::to_string(::getpid()) + ".jsonl");
+    {
+        Trace trace;
+        ASSERT_EQ(trace.open(file), "");
+        EXPECT_TRUE(openOnlyCloseOnExec(file));
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(ApplicationTest, LinksAreTracedAndOnlyKnownSchemesPass) {

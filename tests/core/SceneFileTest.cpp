@@ -139,6 +139,34 @@ struct BrokenCase {
     const char* reason;   // part of the reason
 };
 
+TEST_F(SceneFileTest, NamesThatLeaveTheAssetsFolderAreRefused) {
+    dir.write("outside.json", R"({"objects": [{"name": "Outside"}]})");
+    dir.write("scenes/uses.json", R"({"objects": [{"prefab": "../outside"}]})");
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [{"name": "Before"}]})", "before"), "");
+    const std::string absolute = (dir.root() / "outside").string();
+    for (const std::string& name : {std::string("../outside"), absolute, std::string(".."),
+                                    std::string("a\\b"), std::string("")}) {
+        std::string err = h.loadSceneFile(name);
+        EXPECT_NE(err.find("is not an asset name"), std::string::npos) << name << ": " << err;
+    }
+    std::string err = h.loadSceneFile("uses");
+    EXPECT_NE(err.find("/objects/0/prefab"), std::string::npos) << err;
+    EXPECT_NE(err.find("is not an asset name"), std::string::npos) << err;
+    EXPECT_EQ(h.find("Outside"), nullptr);
+    EXPECT_EQ(h.engine().activeScene().name(), "before");
+}
+
+// A scene nested deeper than any reader should walk.
+std::string deeplyNestedScene(int levels) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < levels; ++i)
+        text += R"({"children": [)";
+    for (int i = 0; i < levels; ++i)
+        text += "]}";
+    return text + "]}";
+}
+const std::string kDeepScene = deeplyNestedScene(20000);
+
 class BrokenSceneTest : public SceneFileTest, public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(BrokenSceneTest, GivesOneErrorNamingFilePathAndReasonAndLoadsNothing) {
@@ -159,6 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BrokenSceneTest,
     ::testing::Values(
         BrokenCase{"badjson", R"({"objects": [)", "/", "bad JSON"},
+        BrokenCase{"beyonddouble",
+                   R"({"objects": [{"components": [{"type": "test.Fields", "number": 1e999}]}]})",
+                   "/", "bad JSON"},
+        BrokenCase{"deepchildren", kDeepScene.c_str(), "/", "nested deeper than"},
+        BrokenCase{"errorafterprefab", R"({"objects": [{"prefab": "chaser"}, {"nmae": "x"}]})",
+                   "/objects/1/nmae", "unknown key \"nmae\""},
         BrokenCase{"unknowntype", R"({"objects": [{"components": [{"type": "Nope"}]}]})",
                    "/objects/0/components/0/type", "unknown component type \"Nope\""},
         BrokenCase{"unknownfield",

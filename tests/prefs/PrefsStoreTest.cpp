@@ -9,8 +9,11 @@
 
 #include <climits>
 #include <ctime>
+#include <functional>
 #include <set>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -206,6 +209,47 @@ TEST(PrefsStore, InvalidUtf8TextIsWrittenReplacedInsteadOfFailing) {
     EXPECT_EQ(reread.getInt("good"), 1);
 }
 
+TEST(PrefsStore, AFifoOrAnOversizedFileIsKeptAsideWithoutBlocking) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    struct Case {
+        std::function<void()> plant;
+        std::size_t maxBytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {[&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, PrefsStore::kDefaultMaxFileBytes,
+         "not a regular file"},
+        {[&] { writeFile(file, R"({"format": 1, "values": {"a": 12345}})"); }, 16,
+         "larger than 16 bytes"},
+    };
+    for (const Case& c : cases) {
+        c.plant();
+        PrefsStore store(file);
+        store.setMaxFileBytes(c.maxBytes);
+        auto result = store.load(); // must come back
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+        EXPECT_TRUE(store.values().empty());
+        EXPECT_FALSE(result.keptAs.empty());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << c.reason;
+        store.set("b", 2);
+        EXPECT_EQ(store.flush(), "");
+        fs::remove(file);
+    }
+}
+
+TEST(PrefsStore, KeysThatAreNotUtf8AreRefused) {
+    PrefsStore store;
+    for (std::string bad : {"a\xFF", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82"}) {
+        EXPECT_NE(store.set(bad, 1).find("not valid UTF-8"), std::string::npos);
+        EXPECT_FALSE(store.hasKey(bad));
+    }
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(store.set("caf\xC3\xA9 \xF0\x9F\x8E\xB2", 1), "");
+    EXPECT_TRUE(store.dirty());
+}
+
 TEST(PrefsStore, LoadRemovesTemporariesLeftByADeadWriter) {
     TempDir dir;
     writeFile(dir / "prefs.json.tmp-12345-0", R"({"format": 1, "val)");
@@ -289,6 +333,11 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"BadJson", "{format: 1, values: {}}", "does not parse"},
         CorruptCase{"Truncated", truncatedDocument(), "does not parse"},
         CorruptCase{"Empty", "", "does not parse"},
+        CorruptCase{"BeyondDouble", R"({"format": 1, "values": {"a": 1e999}})", "does not parse"},
+        CorruptCase{"DeepArray",
+                    R"({"format": 1, "values": {"a": )" + std::string(50000, '[') +
+                        std::string(50000, ']') + "}}",
+                    "nested deeper than"},
         CorruptCase{"TrailingGarbage", R"({"format": 1, "values": {}} x)", "does not parse"},
         CorruptCase{"NotAnObject", R"([1, 2])", "not a JSON object"},
         CorruptCase{"NoFormat", R"({"values": {"a": 1}})", "format"},

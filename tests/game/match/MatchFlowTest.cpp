@@ -71,6 +71,24 @@ TEST(MatchCountdown, FourStepsTickEachSecondThenStartAndGoSignal) {
     EXPECT_EQ(m.count("show", "Canvas/Controls"), 1);
 }
 
+TEST(MatchCountdown, StartFailingOnAMissingPlayerEndsTheCountdownOnce) {
+    MatchFixture m({.edit = [](Json& s) {
+        componentOf(s, "Manager", "match.Manager")["players"][1] = nullptr;
+    }});
+    m.h().runSeconds(6);
+    EXPECT_FALSE(m.manager().startTime);
+    EXPECT_EQ(m.manager().number, int(m.manager().timer.size()) - 1);
+    const auto errors = [&m] {
+        return std::count_if(m.h().logs().begin(), m.h().logs().end(),
+                             [](const auto& l) { return l.level == LogLevel::Error; });
+    };
+    const auto afterStart = errors();
+    EXPECT_GE(afterStart, 1);
+    m.h().runSeconds(2);
+    EXPECT_EQ(errors(), afterStart) << "no error every frame";
+    EXPECT_TRUE(m.firstTime("hide", "Canvas/Countdown/Go")) << "the last step goes away";
+}
+
 TEST(MatchCountdown, ClockAndChasersWaitForTheLastStep) {
     MatchFixture m;
     std::vector<glm::vec3> before;
