@@ -1,10 +1,10 @@
 #include "engine/render/RenderSystem.hpp"
 
+#include "engine/core/ComponentList.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
-#include "engine/services/Application.hpp"
 #include "engine/platform/EventPump.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/platform/Window.hpp"
@@ -16,25 +16,13 @@
 #include "engine/render/RenderModule.hpp"
 #include "engine/render/RenderSettingsInternal.hpp"
 #include "engine/render/Screenshot.hpp"
+#include "engine/services/Application.hpp"
 #include "engine/services/Time.hpp"
 
 #include <algorithm>
 #include <unordered_map>
 
 namespace engine {
-
-namespace {
-
-template <class T> void addLast(std::vector<T*>& list, T& item) {
-    list.erase(std::remove(list.begin(), list.end(), &item), list.end());
-    list.push_back(&item);
-}
-
-template <class T> void removeFrom(std::vector<T*>& list, T& item) {
-    list.erase(std::remove(list.begin(), list.end(), &item), list.end());
-}
-
-} // namespace
 
 RenderSystem::RenderSystem(Engine& engine, const RenderOptions& options)
     : engine_(engine), screenshot_(options.screenshot), screenshotAt_(options.screenshotAt) {

@@ -1,5 +1,6 @@
 #include "engine/ui/UiSystem.hpp"
 
+#include "engine/core/ComponentList.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -27,15 +28,6 @@ template <class F> void forHandlers(GameObject& o, unsigned events, F f) {
         if (auto* h = dynamic_cast<PointerHandler*>(c.get()))
             if (c->isActiveAndEnabled() && (h->pointerEvents() & events))
                 f(*c, *h);
-}
-
-template <class T> void addLast(std::vector<T*>& list, T& item) {
-    list.erase(std::remove(list.begin(), list.end(), &item), list.end());
-    list.push_back(&item);
-}
-
-template <class T> void removeFrom(std::vector<T*>& list, T& item) {
-    list.erase(std::remove(list.begin(), list.end(), &item), list.end());
 }
 
 } // namespace
