@@ -4,15 +4,15 @@
 #include "Options.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
-#include "engine/services/Assets.hpp"
 #include "engine/core/Engine.hpp"
-#include "engine/core/Trace.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Trace.hpp"
 #include "engine/input/InputScript.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/platform/Window.hpp"
-#include "engine/services/PlayerPrefs.hpp"
 #include "engine/render/RenderSystem.hpp"
+#include "engine/services/Assets.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 #include "game/Register.hpp"
 
 #include <cerrno>

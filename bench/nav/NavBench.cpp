@@ -4,8 +4,8 @@
 // NavMeshAgent) beside the same crowd driven directly on DetourCrowd (the step, reading
 // positions back, arrivals, new move targets), on the same baked mesh.
 #include "engine/core/Engine.hpp"
-#include "engine/core/Scene.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/nav/NavMeshAgent.hpp"

@@ -2,8 +2,8 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
-#include "engine/core/Scene.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Scene.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>

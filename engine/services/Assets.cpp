@@ -1,5 +1,5 @@
-#include "engine/assets/AssetFiles.hpp"
 #include "engine/services/Assets.hpp"
+#include "engine/assets/AssetFiles.hpp"
 
 #include "engine/core/Engine.hpp"
 

@@ -8,8 +8,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneManager.hpp"
-#include "engine/services/Application.hpp"
 #include "engine/platform/Screen.hpp"
+#include "engine/services/Application.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 #include "engine/services/Time.hpp"
 

@@ -7,16 +7,16 @@
 
 namespace game::data::keys {
 
-inline constexpr std::string_view sfx = "sfx";           // 0 = sound on, else off
-inline constexpr std::string_view Sound = "Sound";       // second sound flag, 1 = on
-inline constexpr std::string_view skinNum = "skinNum";   // index of the selected character
-inline constexpr std::string_view tutorial = "tutorial"; // 1 = tutorial completed
-inline constexpr std::string_view firstTime = "firstTime"; // 1 = left a match by home/retry
-inline constexpr std::string_view isRated = "isRated";     // 1 = the player chose to rate
+inline constexpr std::string_view sfx = "sfx";                   // 0 = sound on, else off
+inline constexpr std::string_view Sound = "Sound";               // second sound flag, 1 = on
+inline constexpr std::string_view skinNum = "skinNum";           // index of the selected character
+inline constexpr std::string_view tutorial = "tutorial";         // 1 = tutorial completed
+inline constexpr std::string_view firstTime = "firstTime";       // 1 = left a match by home/retry
+inline constexpr std::string_view isRated = "isRated";           // 1 = the player chose to rate
 inline constexpr std::string_view isConsentYes = "isConsentYes"; // consent answer, 1 = yes
 inline constexpr std::string_view IsFirstTime = "IsFirstTime";   // first-launch marker
 inline constexpr std::string_view IsFirstTimePlayed = "IsFirstTimePlayed"; // second marker
-inline constexpr std::string_view UnlockChestTime = "UnlockChestTime"; // chest opening instant
+inline constexpr std::string_view UnlockChestTime = "UnlockChestTime";     // chest opening instant
 inline constexpr std::string_view unlockKey = "unlockKey"; // counter key of the last unlock
 inline constexpr std::string_view Coins = "Coins";         // coin balance
 inline constexpr std::string_view Cash = "Cash";           // cash balance

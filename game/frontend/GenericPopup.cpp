@@ -3,8 +3,8 @@
 #include "game/data/Keys.hpp"
 
 #include "engine/audio/AudioFields.hpp"
-#include "engine/core/Reflection.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Reflection.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 

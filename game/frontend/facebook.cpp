@@ -4,8 +4,8 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/services/Application.hpp"
 #include "engine/platform/DeviceBridge.hpp"
+#include "engine/services/Application.hpp"
 
 namespace game::frontend {
 

@@ -10,8 +10,8 @@
 #include "engine/core/Reflection.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/modules/Modules.hpp"
-#include "engine/testing/Harness.hpp"
 #include "engine/services/Time.hpp"
+#include "engine/testing/Harness.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/UiSystem.hpp"
 

@@ -5,8 +5,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/testing/Harness.hpp"
 #include "engine/services/Time.hpp"
+#include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>
 

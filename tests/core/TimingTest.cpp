@@ -2,8 +2,8 @@
 #include "TestComponents.hpp"
 
 #include "engine/core/Engine.hpp"
-#include "engine/testing/Harness.hpp"
 #include "engine/services/Time.hpp"
+#include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>
 

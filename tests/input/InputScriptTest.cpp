@@ -3,8 +3,8 @@
 #include "engine/input/InputScript.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputSystem.hpp"
-#include "engine/testing/Harness.hpp"
 #include "engine/services/Time.hpp"
+#include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>
 

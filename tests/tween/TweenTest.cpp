@@ -4,8 +4,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Reflection.hpp"
-#include "engine/testing/Harness.hpp"
 #include "engine/services/Time.hpp"
+#include "engine/testing/Harness.hpp"
 #include "engine/tween/TweenSystem.hpp"
 #include "engine/ui/RectTransform.hpp"
 

@@ -14,8 +14,8 @@
 #include "engine/input/InputSystem.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/services/PlayerPrefs.hpp"
-#include "engine/testing/Harness.hpp"
 #include "engine/services/Time.hpp"
+#include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
