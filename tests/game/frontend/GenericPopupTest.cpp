@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using engine::LogLevel;
@@ -58,6 +60,21 @@ TEST(Registry, PanelsStartHiddenAShowingFillsTheTextsAndOkCloses) {
     EXPECT_FALSE(shown(h, kReward));
     EXPECT_TRUE(show("plain")) << "a popup without texts, button or decoration shows too";
     EXPECT_TRUE(shown(h, "Registry/Plain"));
+}
+
+// The menu's own notices close on their OK buttons, which the registry wires as it wakes.
+TEST(Registry, TheMenusNoticesCloseOnTheirOkButtons) {
+    engine::testing::Harness h(adstest::options());
+    menutest::enterMenuDirectly(h);
+    for (const char* name : {"reward", "noVideo"}) {
+        SCOPED_TRACE(name);
+        const std::string panel =
+            std::string("PopupRegistry/") + (name == std::string("reward") ? "Reward" : "NoVideo");
+        ASSERT_TRUE(GenericPopup::instance->ShowPopup(name, "Heading", "Text", false));
+        EXPECT_TRUE(shown(h, panel));
+        menutest::press(h, panel + "/Panel/BtnOk");
+        EXPECT_FALSE(shown(h, panel));
+    }
 }
 
 TEST(Registry, ANameWithoutAPopupOrThePlaceholderNameShowsNothing) {
