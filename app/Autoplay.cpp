@@ -350,21 +350,7 @@ private:
             dir = glm::vec3(std::cos(t * 0.7f), 0, std::sin(t * 0.7f)) * 4.0f - pos;
             dir.y = 0;
         }
-        if (glm::length(dir) < 1e-3f) {
-            Input::simulateStick({0, 0});
-            return;
-        }
-        dir = glm::normalize(dir);
-        // The stick steers relative to the camera, as a person's thumb does.
-        glm::vec3 forward(0, 0, 1), right(1, 0, 0);
-        if (Camera* cam = Camera::main()) {
-            forward = cam->transform().forward();
-            forward.y = 0;
-            if (glm::length(forward) > 1e-3f)
-                forward = glm::normalize(forward);
-            right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), forward));
-        }
-        Input::simulateStick({glm::dot(dir, right), glm::dot(dir, forward)});
+        Input::simulateStick(stickToward(dir));
     }
 
     // In the obstacle run: follows the shortest way over the course to the finish line,
@@ -405,20 +391,7 @@ private:
                 break;
             }
         }
-        if (glm::length(dir) < 1e-3f) {
-            Input::simulateStick({0, 0});
-            return true;
-        }
-        dir = glm::normalize(dir);
-        glm::vec3 forward(0, 0, 1), right(1, 0, 0);
-        if (Camera* cam = Camera::main()) {
-            forward = cam->transform().forward();
-            forward.y = 0;
-            if (glm::length(forward) > 1e-3f)
-                forward = glm::normalize(forward);
-            right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), forward));
-        }
-        Input::simulateStick({glm::dot(dir, right), glm::dot(dir, forward)});
+        Input::simulateStick(stickToward(dir));
         return true;
     }
 

@@ -1,8 +1,11 @@
 #include "game/frontend/RateUS_Popup.hpp"
 
+#include "engine/core/Log.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/services/Application.hpp"
 #include "engine/services/PlayerPrefs.hpp"
+
+#include <string>
 
 namespace game::frontend {
 
@@ -18,6 +21,13 @@ void RateUS_Popup::awake() {
         // The copy that comes with a reloaded scene: the first one keeps its count.
         engine::destroy(gameObject());
     }
+}
+
+void RateUS_Popup::checkRateUSOrWarn(std::string_view caller) {
+    if (instance)
+        instance->CheckRateUS();
+    else
+        engine::Log::warning(std::string(caller) + ": no RateUS_Popup; CheckRateUS skipped");
 }
 
 bool RateUS_Popup::CheckRateUS() {

@@ -39,6 +39,9 @@ public:
 
     // Counts a visit; opens the popup (true) once more than displayPopupAfter have passed.
     bool CheckRateUS();
+    // CheckRateUS of the shared instance; a scene without a copy of the popup logs a
+    // warning naming `caller` and counts nothing.
+    static void checkRateUSOrWarn(std::string_view caller);
     void enableLater();
     void SetGameAsRated();
     // Opens the store page, marks the game rated, closes.

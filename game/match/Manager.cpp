@@ -37,20 +37,6 @@ bool soundOn() {
 
 namespace {
 
-// The ad facade, or an empty Ref with a warning: a match started without the start scene
-// has none, and the call is then skipped rather than failing the whole step.
-engine::Ref<game::ads::AdsManager> adsFor(std::string_view call) {
-    return game::ads::AdsManager::instanceOrWarn(call);
-}
-
-// Every match scene holds a copy of the rate-us popup; without one the count is skipped.
-void checkRateUs() {
-    if (auto& popup = game::frontend::RateUS_Popup::instance)
-        popup->CheckRateUS();
-    else
-        Log::warning("Manager: no RateUS_Popup; CheckRateUS skipped");
-}
-
 void show(const engine::Ref<GameObject>& obj, bool on) {
     obj->setActive(on);
 }
@@ -128,7 +114,7 @@ void Manager::start() {
         initiateGame();
     }
 
-    if (auto ads = adsFor("ShowBanner_Vumo"))
+    if (auto ads = game::ads::AdsManager::instanceOrWarn("ShowBanner_Vumo"))
         ads->ShowBanner_Vumo();
 }
 
@@ -293,7 +279,7 @@ void Manager::removeTarget(int num) {
 }
 
 void Manager::rewardAd(std::string key) {
-    auto ads = adsFor("IsRewardedAd");
+    auto ads = game::ads::AdsManager::instanceOrWarn("IsRewardedAd");
     if (ads && ads->IsRewardedAd()) {
         ads->ShowRewardedAdd(key, 0);
         return;
@@ -303,7 +289,7 @@ void Manager::rewardAd(std::string key) {
 
 void Manager::enableRewardPanel() {
     if (PlayerPrefs::getInt(data::keys::firstTime) == 1)
-        if (auto ads = adsFor("ShowAdds"))
+        if (auto ads = game::ads::AdsManager::instanceOrWarn("ShowAdds"))
             ads->ShowAdds();
     show(noThanksBtn, false);
     show(rewardPanel, true);
@@ -331,17 +317,17 @@ void Manager::enableBtn() {
 }
 
 void Manager::enableWinPanel() {
-    if (auto ads = adsFor("ShowAdds"))
+    if (auto ads = game::ads::AdsManager::instanceOrWarn("ShowAdds"))
         ads->ShowAdds();
     show(winPanel, true);
-    checkRateUs();
+    game::frontend::RateUS_Popup::checkRateUSOrWarn("Manager");
 }
 
 void Manager::enableLoosePanel() {
-    if (auto ads = adsFor("ShowAdds"))
+    if (auto ads = game::ads::AdsManager::instanceOrWarn("ShowAdds"))
         ads->ShowAdds();
     show(overPanel, true);
-    checkRateUs();
+    game::frontend::RateUS_Popup::checkRateUSOrWarn("Manager");
 }
 
 void Manager::resumeChasersAfterReward() {

@@ -40,20 +40,6 @@ constexpr float kPlayerMass = 50;         // kilograms
 constexpr float kResultPanelDelay = 2;    // seconds from the result to its panel
 constexpr float kRevivePanelDelay = 2;    // seconds from the fall to the revive offer
 
-// The ad facade, or an empty Ref with a warning: a run started without the start scene
-// has none, and the call is then skipped.
-engine::Ref<game::ads::AdsManager> adsFor(std::string_view call) {
-    return game::ads::AdsManager::instanceOrWarn(call);
-}
-
-// Every run scene holds a copy of the rate-us popup; without one the count is skipped.
-void checkRateUs() {
-    if (auto& popup = game::frontend::RateUS_Popup::instance)
-        popup->CheckRateUS();
-    else
-        Log::warning("RunManager: no RateUS_Popup; CheckRateUS skipped");
-}
-
 void show(const engine::Ref<GameObject>& obj, bool on) {
     obj->setActive(on);
 }
@@ -73,7 +59,7 @@ void RunManager::start() {
     invoke("EnableSkipBtn", SkipDelay);
     invoke("enableInstruction", 1.0f);
     startCoroutine(enableHurdles());
-    if (auto ads = adsFor("ShowBanner_Vumo"))
+    if (auto ads = game::ads::AdsManager::instanceOrWarn("ShowBanner_Vumo"))
         ads->ShowBanner_Vumo();
 }
 
@@ -183,7 +169,7 @@ void RunManager::offGo() {
 void RunManager::Playerwinner() {
     if (finish)
         return;
-    if (auto ads = adsFor("ShowAdds"))
+    if (auto ads = game::ads::AdsManager::instanceOrWarn("ShowAdds"))
         ads->ShowAdds();
     finish = true;
     invoke("enableWinPanel", kResultPanelDelay);
@@ -192,7 +178,7 @@ void RunManager::Playerwinner() {
 void RunManager::PlayerLoose() {
     if (finish)
         return;
-    if (auto ads = adsFor("ShowAdds"))
+    if (auto ads = game::ads::AdsManager::instanceOrWarn("ShowAdds"))
         ads->ShowAdds();
     finish = true;
     invoke("enableLoosePanel", kResultPanelDelay);
@@ -200,12 +186,12 @@ void RunManager::PlayerLoose() {
 
 void RunManager::enableWinPanel() {
     show(winPanel, true);
-    checkRateUs();
+    game::frontend::RateUS_Popup::checkRateUSOrWarn("RunManager");
 }
 
 void RunManager::enableLoosePanel() {
     show(loosePanel, true);
-    checkRateUs();
+    game::frontend::RateUS_Popup::checkRateUSOrWarn("RunManager");
 }
 
 void RunManager::enableReviePanel() {
@@ -219,7 +205,7 @@ void RunManager::OnRevivePanel() {
 
 void RunManager::WatchAd() {
     // Without a video (none ready, none loaded) nothing happens here: the offer counts on.
-    if (auto ads = adsFor("ShowRewardedAdd"))
+    if (auto ads = game::ads::AdsManager::instanceOrWarn("ShowRewardedAdd"))
         ads->ShowRewardedAdd("runRevive", 0);
 }
 
