@@ -63,6 +63,20 @@ void EngineFixedStep(benchmark::State& state) {
     state.counters["touching"] = double(world->touchingPairCount());
 }
 
+// The pairs whose manifold holds a point in contact, as the engine counts touching.
+int touchingPairs(btCollisionDispatcher& dispatcher) {
+    int touching = 0;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        for (int k = 0; k < m->getNumContacts(); ++k)
+            if (m->getContactPoint(k).getDistance() <= 0.01f) {
+                ++touching;
+                break;
+            }
+    }
+    return touching;
+}
+
 struct DirectWorld {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -108,16 +122,7 @@ struct DirectWorld {
             poses[std::size_t(i)] = boxes[std::size_t(i)]->getWorldTransform();
             velocities[std::size_t(i)] = boxes[std::size_t(i)]->getLinearVelocity();
         }
-        int touching = 0;
-        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            for (int k = 0; k < m->getNumContacts(); ++k)
-                if (m->getContactPoint(k).getDistance() <= 0.01f) {
-                    ++touching;
-                    break;
-                }
-        }
-        return touching;
+        return touchingPairs(dispatcher);
     }
 };
 
@@ -220,16 +225,7 @@ struct DirectSensors {
             objects[std::size_t(i)]->setWorldTransform(t);
         }
         world.stepSimulation(dt, 0);
-        int touching = 0;
-        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            for (int k = 0; k < m->getNumContacts(); ++k)
-                if (m->getContactPoint(k).getDistance() <= 0.01f) {
-                    ++touching;
-                    break;
-                }
-        }
-        return touching;
+        return touchingPairs(dispatcher);
     }
 };
 
