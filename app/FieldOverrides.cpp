@@ -4,7 +4,6 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/LoadContext.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/Prefab.hpp"
 #include "engine/core/Reflection.hpp"
 #include "engine/core/Scene.hpp"
 
@@ -55,31 +54,6 @@ std::string checkOverride(const FieldOverride& o) {
     return {};
 }
 
-namespace {
-
-// References in an override resolve at once, against the scene being set up.
-class ImmediateContext final : public LoadContext {
-public:
-    explicit ImmediateContext(Scene& scene) : scene_(scene) {}
-    void deferReference(std::string path, std::function<std::string(GameObject&)> bind) override {
-        GameObject* o = scene_.findPath(path);
-        if (!o)
-            error = "no object \"" + path + "\"";
-        else if (auto e = bind(*o); !e.empty())
-            error = e;
-    }
-    std::shared_ptr<const PrefabAsset> prefab(std::string_view name, std::string& err) override {
-        Prefab p = Prefab::load(name, &err);
-        return p.shared();
-    }
-    std::string error;
-
-private:
-    Scene& scene_;
-};
-
-} // namespace
-
 FieldOverrides::FieldOverrides(Engine& engine, std::vector<FieldOverride> overrides)
     : engine_(engine), overrides_(std::move(overrides)), found_(overrides_.size(), false) {}
 
@@ -101,10 +75,7 @@ void FieldOverrides::sceneBuilt(Scene& scene) {
         if (!target || !field) {
             err = "the object has no " + o.type + " component in scene '" + scene.name() + "'";
         } else {
-            ImmediateContext ctx(scene);
-            err = field->load(target, o.value, ctx);
-            if (err.empty())
-                err = ctx.error;
+            err = writeField(*target, *field, o.value, scene);
         }
         if (err.empty())
             continue;

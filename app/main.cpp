@@ -8,6 +8,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/input/InputScript.hpp"
+#include "engine/inspector/Inspector.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/render/RenderSystem.hpp"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     }
 
     engine::installModules(engine, app::moduleOptions(o, window));
+    engine::installInspector(engine); // F1; none headless
     game::registerTypes();
     for (const auto& fo : overrides)
         if (auto err = app::checkOverride(fo); !err.empty())

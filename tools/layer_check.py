@@ -32,6 +32,7 @@ LAYERS = [
     ("physics and navigation", ["physics", "nav"]),
     ("modules", ["ui", "render", "audio", "anim", "input"]),
     ("game-facing helpers", ["kit", "adservice", "tween"]),
+    ("debug tools", ["inspector"]),  # the F1 inspector looks at every module below it
     ("installers", ["modules", "testing"]),
 ]
 

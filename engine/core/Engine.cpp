@@ -31,6 +31,7 @@
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Reflection.hpp"
+#include "engine/core/StepTimes.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/platform/DeviceBridge.hpp"
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 
 namespace engine {
@@ -45,6 +47,29 @@ namespace engine {
 namespace {
 Engine* currentEngine = nullptr;
 constexpr double dueEpsilon = 1e-6;
+
+// Laps of real time between the frame's steps; does nothing unless asked for.
+class StepTimer {
+public:
+    explicit StepTimer(FrameStepTimes* out) : out_(out) {
+        if (out_)
+            start_ = last_ = Clock::now();
+    }
+    void lap(int step) {
+        if (!out_)
+            return;
+        auto now = Clock::now();
+        out_->seconds[std::size_t(step)] = std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+        if (step == FrameStepTimes::stepCount - 1)
+            out_->frameSeconds = std::chrono::duration<double>(now - start_).count();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    FrameStepTimes* out_;
+    Clock::time_point start_, last_;
+};
 } // namespace
 
 // ---------------------------------------------------------------- engine
@@ -208,32 +233,43 @@ void Engine::sendTrigger(GameObject& object, TriggerPhase phase, Collider& other
 
 void Engine::runFrame() {
     EngineInternal& in = *internal_;
+    StepTimer timer(stepTimes_);
     // 1. input and platform events
     for (auto& s : subsystems_)
         s->beginFrame();
+    timer.lap(0);
     // 2. time
     advanceTime();
+    timer.lap(1);
     // 3. start
     in.stepStart();
+    timer.lap(2);
     // 4. fixed steps
     in.stepFixed();
+    timer.lap(3);
     // 5. interface events, then update
     for (auto& s : subsystems_)
         s->beforeUpdate();
     in.stepUpdate();
+    timer.lap(4);
     // 6. named operations, then coroutines
     in.scheduler.runDueInvokes();
     in.scheduler.resumeCoroutines();
+    timer.lap(5);
     // 7. agents, animators, tweens, audio
     for (auto& s : subsystems_)
         s->advance(time_.deltaTime, time_.unscaledDeltaTime);
+    timer.lap(6);
     // 8. late update
     in.stepLateUpdate();
+    timer.lap(7);
     // 9. end of frame
     in.stepEndOfFrame();
+    timer.lap(8);
     // 10. drawing
     for (auto& s : subsystems_)
         s->draw();
+    timer.lap(9);
 }
 
 void Engine::advanceTime() {

@@ -31,6 +31,7 @@ class GameObject;
 class Scene;
 class Trace;
 struct Collision;
+struct FrameStepTimes;
 
 struct EngineSettings {
     std::filesystem::path assetsDir = "assets"; // build.json, scenes/, prefabs/, ...
@@ -77,6 +78,9 @@ public:
     [[nodiscard]] bool quitRequested() const { return quitRequested_; }
     // Ends the run at the end of this frame, after the preference store is written.
     void requestQuit() { quitRequested_ = true; }
+    // Measures each step of the frames that follow into `out` (nullptr: stops measuring).
+    // `out` must outlive the engine or be taken back.
+    void setStepTimes(FrameStepTimes* out) { stepTimes_ = out; }
     // Writes the preference store and ends every object (at exit).
     void shutdown();
 
@@ -151,6 +155,7 @@ private:
     // Lists, queues, scheduler and scene loader: see EngineInternal.hpp.
     std::unique_ptr<EngineInternal> internal_;
 
+    FrameStepTimes* stepTimes_ = nullptr;
     bool quitRequested_ = false;
     bool quitTraced_ = false;
     bool prefsFailing_ = false;

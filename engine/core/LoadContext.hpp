@@ -13,7 +13,10 @@
 
 namespace engine {
 
+class Component;
 class GameObject;
+class Scene;
+struct FieldInfo;
 struct PrefabAsset;
 
 class LoadContext {
@@ -74,6 +77,24 @@ private:
     std::string failPath_;
     std::string failReason_;
 };
+
+// References resolve at once, against a scene whose objects already exist: a field set
+// from outside the scene file (a --set override, an inspector edit).
+class ImmediateContext final : public LoadContext {
+public:
+    explicit ImmediateContext(Scene& scene) : scene_(scene) {}
+    void deferReference(std::string path, std::function<std::string(GameObject&)> bind) override;
+    std::shared_ptr<const PrefabAsset> prefab(std::string_view name, std::string& error) override;
+    std::string error; // the first reference that could not be bound
+
+private:
+    Scene& scene_;
+};
+
+// Writes `value` into `field` of `target` through the field's codec, as a scene file
+// would, references resolving in `scene`. Returns "" or why the value was refused.
+std::string writeField(Component& target, const FieldInfo& field, const nlohmann::json& value,
+                       Scene& scene);
 
 // Maps objects of an original tree to their copies while a live object is instantiated.
 class CopyContext {

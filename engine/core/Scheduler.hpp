@@ -16,6 +16,8 @@ namespace engine {
 class Behaviour;
 class Component;
 struct OperationInfo;
+struct PendingCoroutine;
+struct PendingOperation;
 struct TimeState;
 
 class Scheduler {
@@ -44,6 +46,12 @@ public:
     [[nodiscard]] bool coroutineRunning(CoroutineId id) const;
     // Resumes, in start order, every routine whose wait is over.
     void resumeCoroutines();
+
+    // --- read-only views (Pending.cpp) ---
+    // Appends the pending named operations, in due order.
+    void listInvokes(std::vector<PendingOperation>& out) const;
+    // Appends the waiting routines, in start order.
+    void listCoroutines(std::vector<PendingCoroutine>& out) const;
 
 private:
     struct Invoke {

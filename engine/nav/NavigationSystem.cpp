@@ -660,4 +660,23 @@ void NavigationSystem::advance(float dt, float) {
     }
 }
 
+// ---------------------------------------------------------------- debug views
+
+// Straightens the crowd's corridor afresh: the agent's own record (its kept corners, its
+// remaining distance) stays as it is.
+std::vector<glm::vec3> NavigationSystem::agentPath(const NavMeshAgent& a) const {
+    const Impl::AgentRec* r = impl_->recOf(a);
+    if (!r || r->crowd < 0 || !impl_->mesh || !a.hasPath_ || a.arrived_)
+        return {};
+    const dtCrowdAgent* ag = impl_->crowd->getAgent(r->crowd);
+    if (!ag || ag->targetState != DT_CROWDAGENT_TARGET_VALID)
+        return {};
+    glm::vec3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
+    const float* target = ag->corridor.getTarget();
+    glm::vec3 end(target[0], target[1], target[2]);
+    return impl_->mesh->impl()
+        .straighten(pos, end, ag->corridor.getPath(), ag->corridor.getPathCount(), !ag->partial)
+        .corners;
+}
+
 } // namespace engine

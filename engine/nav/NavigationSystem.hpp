@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -53,6 +54,10 @@ public:
     bool setStopped(NavMeshAgent& agent, bool stopped, const char* operation);
     bool warp(NavMeshAgent& agent, glm::vec3 position);
     [[nodiscard]] float remainingDistance(const NavMeshAgent& agent) const;
+
+    // Read-only, for debug drawing: the corners the agent is walking through, from where
+    // it stands to its destination; empty when it has no way to go.
+    [[nodiscard]] std::vector<glm::vec3> agentPath(const NavMeshAgent& agent) const;
 
 private:
     struct Impl;

@@ -1152,4 +1152,23 @@ bool PhysicsWorld::raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
     return true;
 }
 
+// ---------------------------------------------------------------- debug views
+
+std::vector<ContactPoint> PhysicsWorld::contactPoints() const {
+    std::vector<ContactPoint> out;
+    const btCollisionDispatcher& d = impl_->dispatcher;
+    for (int m = 0; m < d.getNumManifolds(); ++m) {
+        const btPersistentManifold* mf = d.getManifoldByIndexInternal(m);
+        for (int i = 0; i < mf->getNumContacts(); ++i) {
+            const btManifoldPoint& p = mf->getContactPoint(i);
+            if (p.getDistance() > 0)
+                continue; // kept for the next step, not touching
+            const btVector3& at = p.getPositionWorldOnB();
+            const btVector3& n = p.m_normalWorldOnB;
+            out.push_back({{at.x(), at.y(), at.z()}, {n.x(), n.y(), n.z()}, p.getDistance()});
+        }
+    }
+    return out;
+}
+
 } // namespace engine

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/Subsystem.hpp"
+#include "engine/physics/Collision.hpp"
 #include "engine/physics/CollisionLayers.hpp"
 #include "engine/physics/Physics.hpp"
 
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -60,6 +62,9 @@ public:
     [[nodiscard]] std::size_t touchingPairCount() const;
     // Pairs Bullet's broadphase keeps (boxes overlapping, not filtered out).
     [[nodiscard]] std::size_t overlappingPairCount() const;
+    // Read-only, for debug drawing: the contact points of the pairs touching after the
+    // last step (world positions, normals from the second collider towards the first).
+    [[nodiscard]] std::vector<ContactPoint> contactPoints() const;
 
 private:
     struct Impl;

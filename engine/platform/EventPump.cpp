@@ -138,6 +138,8 @@ void EventPump::poll(std::vector<InputEvent>& out) {
     while (SDL_PollEvent(&ev)) {
         if (observer)
             observer(&ev);
+        if (capture && capture(&ev))
+            continue;
         InputEvent e;
         switch (ev.type) {
         case SDL_QUIT:

@@ -28,6 +28,9 @@ public:
 
     // Sees every raw SDL event first (the overlay's back end).
     std::function<void(const void* sdlEvent)> observer;
+    // Asked after the observer: true keeps the event from becoming input (a debug window
+    // that has the mouse or keyboard).
+    std::function<bool(const void* sdlEvent)> capture;
     // The window's drawable size changed (pixels).
     std::function<void(glm::ivec2 size)> onResize;
     // The player closed the window.

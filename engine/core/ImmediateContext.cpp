@@ -1,0 +1,30 @@
+#include "engine/core/LoadContext.hpp"
+
+#include "engine/core/Prefab.hpp"
+#include "engine/core/Reflection.hpp"
+#include "engine/core/Scene.hpp"
+
+namespace engine {
+
+void ImmediateContext::deferReference(std::string path,
+                                      std::function<std::string(GameObject&)> bind) {
+    GameObject* o = scene_.findPath(path);
+    std::string e = o ? bind(*o) : "no object \"" + path + "\"";
+    if (!e.empty() && error.empty())
+        error = std::move(e);
+}
+
+std::shared_ptr<const PrefabAsset> ImmediateContext::prefab(std::string_view name,
+                                                            std::string& err) {
+    Prefab p = Prefab::load(name, &err);
+    return p.shared();
+}
+
+std::string writeField(Component& target, const FieldInfo& field, const nlohmann::json& value,
+                       Scene& scene) {
+    ImmediateContext ctx(scene);
+    std::string err = field.load(&target, value, ctx);
+    return err.empty() ? ctx.error : err;
+}
+
+} // namespace engine

@@ -1,0 +1,53 @@
+#include "engine/core/Pending.hpp"
+
+#include "engine/core/EngineInternal.hpp"
+#include "engine/core/Reflection.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+void Scheduler::listInvokes(std::vector<PendingOperation>& out) const {
+    for (const auto& list : {&dueNow_, &invokes_})
+        for (const auto& inv : *list) {
+            if (inv->cancelled || !inv->op)
+                continue;
+            auto* owner = dynamic_cast<const Component*>(ObjectTable::find(inv->owner));
+            if (!owner)
+                continue;
+            out.push_back({owner, inv->op->name, inv->due(), inv->rate, inv->repeating});
+        }
+    // The heap's order is not the run order: (due, sequence) is.
+    std::stable_sort(
+        out.begin(), out.end(),
+        [](const PendingOperation& a, const PendingOperation& b) { return a.due < b.due; });
+}
+
+void Scheduler::listCoroutines(std::vector<PendingCoroutine>& out) const {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const SlotInfo& info = info_[i];
+        if (!slots_[i].h || info.stopped || !info.owner)
+            continue;
+        const auto& p = slots_[i].h.promise();
+        PendingCoroutine c{info.owner, info.id, p.waitKind(), 0};
+        if (c.wait == WaitKind::Seconds || c.wait == WaitKind::SecondsRealtime)
+            c.due = p.due();
+        out.push_back(c);
+    }
+    std::sort(out.begin(), out.end(),
+              [](const PendingCoroutine& a, const PendingCoroutine& b) { return a.id < b.id; });
+}
+
+std::vector<PendingOperation> pendingOperations(Engine& engine) {
+    std::vector<PendingOperation> out;
+    EngineInternal::of(engine).scheduler.listInvokes(out);
+    return out;
+}
+
+std::vector<PendingCoroutine> pendingCoroutines(Engine& engine) {
+    std::vector<PendingCoroutine> out;
+    EngineInternal::of(engine).scheduler.listCoroutines(out);
+    return out;
+}
+
+} // namespace engine
