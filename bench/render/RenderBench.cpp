@@ -6,6 +6,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/inspector/Inspector.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/render/Light.hpp"
@@ -133,6 +134,11 @@ void BM_Frame(benchmark::State& state) {
         state.SkipWithError("no window");
         return;
     }
+    // The inspector built in, as the game has it, and left closed.
+    if (state.range(1) == 1 && !engine::installInspector(engine)) {
+        state.SkipWithError("no inspector");
+        return;
+    }
     if (auto err = engine.loadSceneFromJson(benchScene()); !err.empty()) {
         state.SkipWithError(err.c_str());
         return;
@@ -165,8 +171,17 @@ void BM_Frame(benchmark::State& state) {
     state.counters["drawCalls"] = render->stats().drawCalls;
     state.counters["objects"] = render->stats().objects;
 }
-// Argument: 1 with the sun's soft shadows (the game's look), 0 without.
-BENCHMARK(BM_Frame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+// Arguments: 1 with the sun's soft shadows (the game's look), 0 without; then 1 with the
+// F1 inspector installed but closed, 0 without it.
+BENCHMARK(BM_Frame)
+    ->ArgNames({"shadows", "inspector"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 } // namespace
 

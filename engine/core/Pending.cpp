@@ -8,19 +8,18 @@
 namespace engine {
 
 void Scheduler::listInvokes(std::vector<PendingOperation>& out) const {
-    for (const auto& list : {&dueNow_, &invokes_})
-        for (const auto& inv : *list) {
-            if (inv->cancelled || !inv->op)
-                continue;
-            auto* owner = dynamic_cast<const Component*>(ObjectTable::find(inv->owner));
-            if (!owner)
-                continue;
-            out.push_back({owner, inv->op->name, inv->due(), inv->rate, inv->repeating});
-        }
+    std::vector<const Invoke*> live;
+    for (const auto* list : {&dueNow_, &invokes_})
+        for (const auto& inv : *list)
+            if (!inv->cancelled && inv->op)
+                live.push_back(inv.get());
     // The heap's order is not the run order: (due, sequence) is.
-    std::stable_sort(
-        out.begin(), out.end(),
-        [](const PendingOperation& a, const PendingOperation& b) { return a.due < b.due; });
+    std::sort(live.begin(), live.end(), [](const Invoke* a, const Invoke* b) {
+        return a->due() != b->due() ? a->due() < b->due() : a->sequence < b->sequence;
+    });
+    for (const Invoke* inv : live)
+        if (auto* owner = dynamic_cast<const Component*>(ObjectTable::find(inv->owner)))
+            out.push_back({owner, inv->op->name, inv->due(), inv->rate, inv->repeating});
 }
 
 void Scheduler::listCoroutines(std::vector<PendingCoroutine>& out) const {

@@ -23,7 +23,7 @@ namespace {
 constexpr glm::vec4 solidColor{0.3f, 1.0f, 0.4f, 0.9f};
 constexpr glm::vec4 triggerColor{1.0f, 0.6f, 0.1f, 0.9f};
 constexpr glm::vec4 contactColor{1.0f, 0.2f, 0.2f, 1.0f};
-constexpr glm::vec4 navFill{0.2f, 0.5f, 1.0f, 0.25f};
+constexpr glm::vec4 navFill{0.2f, 0.5f, 1.0f, 0.15f};
 constexpr glm::vec4 navEdge{0.4f, 0.7f, 1.0f, 0.8f};
 constexpr glm::vec4 pathColor{1.0f, 0.95f, 0.2f, 1.0f};
 
@@ -82,21 +82,26 @@ void wireframe(Painter& p, const Projector& proj, const std::vector<glm::vec3>& 
     }
 }
 
-void drawColliders(Engine& engine, Painter& p, const Projector& proj) {
-    std::vector<glm::vec3> v;
-    std::vector<std::uint32_t> idx;
+// Every enabled T on an active object, found in the component lists (getComponent would
+// fill its lookup caches).
+template <class T, class F> void forEachEnabled(Engine& engine, F&& visit) {
     engine.forEachObject([&](GameObject& o) {
         if (!o.activeInHierarchy())
             return;
-        for (const auto& c : o.components()) {
-            auto* col = dynamic_cast<const Collider*>(c.get());
-            if (!col || !col->isActiveAndEnabled())
-                continue;
-            v.clear();
-            idx.clear();
-            col->appendTriangles(v, idx);
-            wireframe(p, proj, v, idx, col->isTrigger ? triggerColor : solidColor);
-        }
+        for (const auto& c : o.components())
+            if (auto* t = dynamic_cast<const T*>(c.get()); t && t->isActiveAndEnabled())
+                visit(*t);
+    });
+}
+
+void drawColliders(Engine& engine, Painter& p, const Projector& proj) {
+    std::vector<glm::vec3> v;
+    std::vector<std::uint32_t> idx;
+    forEachEnabled<Collider>(engine, [&](const Collider& col) {
+        v.clear();
+        idx.clear();
+        col.appendTriangles(v, idx);
+        wireframe(p, proj, v, idx, col.isTrigger ? triggerColor : solidColor);
     });
 }
 
@@ -136,21 +141,14 @@ void drawAgentPaths(Engine& engine, Painter& p, const Projector& proj) {
     const NavigationSystem* nav = NavigationSystem::current();
     if (!nav)
         return;
-    engine.forEachObject([&](GameObject& o) {
-        if (!o.activeInHierarchy())
-            return;
-        for (const auto& c : o.components()) {
-            auto* agent = dynamic_cast<const NavMeshAgent*>(c.get());
-            if (!agent || !agent->isActiveAndEnabled())
-                continue;
-            std::vector<glm::vec3> corners = nav->agentPath(*agent);
-            for (std::size_t i = 0; i + 1 < corners.size(); ++i)
-                line(p, proj, corners[i] + glm::vec3(0, 0.1f, 0),
-                     corners[i + 1] + glm::vec3(0, 0.1f, 0), pathColor, 2.5f);
-            glm::vec2 end;
-            if (!corners.empty() && proj.point(corners.back(), end))
-                p.fillCircle(end, 5, pathColor);
-        }
+    forEachEnabled<NavMeshAgent>(engine, [&](const NavMeshAgent& agent) {
+        std::vector<glm::vec3> corners = nav->agentPath(agent);
+        for (std::size_t i = 0; i + 1 < corners.size(); ++i)
+            line(p, proj, corners[i] + glm::vec3(0, 0.1f, 0),
+                 corners[i + 1] + glm::vec3(0, 0.1f, 0), pathColor, 2.5f);
+        glm::vec2 end;
+        if (!corners.empty() && proj.point(corners.back(), end))
+            p.fillCircle(end, 5, pathColor);
     });
 }
 

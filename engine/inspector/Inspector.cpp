@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <initializer_list>
 #include <variant>
 #include <vector>
 
@@ -141,6 +142,23 @@ bool vec3Edit(const char* label, glm::vec3 value, glm::vec3& out) {
 }
 
 const ImVec4 dimText{0.6f, 0.6f, 0.6f, 1};
+
+struct Column {
+    const char* name;
+    float weight; // share of the width
+};
+
+// A table with a header row and columns sharing the width by weight.
+bool beginTable(const char* id, std::initializer_list<Column> columns) {
+    const auto flags =
+        ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchProp;
+    if (!ImGui::BeginTable(id, int(columns.size()), flags))
+        return false;
+    for (const Column& c : columns)
+        ImGui::TableSetupColumn(c.name, ImGuiTableColumnFlags_WidthStretch, c.weight);
+    ImGui::TableHeadersRow();
+    return true;
+}
 const ImVec4 errorText{1, 0.45f, 0.4f, 1};
 
 } // namespace
@@ -326,14 +344,9 @@ struct Inspector::Panels {
         const double now = engine.time().time, realNow = engine.time().realtime;
         auto ops = pendingOperations(engine);
         ImGui::Text("Named operations (%zu)", ops.size());
-        const auto table = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
-                           ImGuiTableFlags_SizingStretchProp;
-        if (!ops.empty() && ImGui::BeginTable("operations", 4, table)) {
-            ImGui::TableSetupColumn("owner", ImGuiTableColumnFlags_WidthStretch, 3);
-            ImGui::TableSetupColumn("operation", ImGuiTableColumnFlags_WidthStretch, 2);
-            ImGui::TableSetupColumn("due in", ImGuiTableColumnFlags_WidthStretch, 1);
-            ImGui::TableSetupColumn("every", ImGuiTableColumnFlags_WidthStretch, 1);
-            ImGui::TableHeadersRow();
+        if (!ops.empty() &&
+            beginTable("operations",
+                       {{"owner", 3}, {"operation", 2}, {"due in", 1}, {"every", 1}})) {
             for (const auto& op : ops) {
                 ImGui::TableNextRow();
                 ImGui::TableNextColumn();
@@ -353,12 +366,8 @@ struct Inspector::Panels {
         auto routines = pendingCoroutines(engine);
         ImGui::Spacing();
         ImGui::Text("Coroutines (%zu)", routines.size());
-        if (!routines.empty() && ImGui::BeginTable("coroutines", 4, table)) {
-            ImGui::TableSetupColumn("owner", ImGuiTableColumnFlags_WidthStretch, 3);
-            ImGui::TableSetupColumn("id", ImGuiTableColumnFlags_WidthStretch, 1);
-            ImGui::TableSetupColumn("waits for", ImGuiTableColumnFlags_WidthStretch, 2);
-            ImGui::TableSetupColumn("due in", ImGuiTableColumnFlags_WidthStretch, 1);
-            ImGui::TableHeadersRow();
+        if (!routines.empty() &&
+            beginTable("coroutines", {{"owner", 3}, {"id", 1}, {"waits for", 2}, {"due in", 1}})) {
             for (const auto& r : routines) {
                 ImGui::TableNextRow();
                 ImGui::TableNextColumn();
@@ -398,14 +407,14 @@ struct Inspector::Panels {
         ImGui::Checkbox("navigation mesh", &v.navMesh);
         ImGui::SameLine();
         ImGui::Checkbox("agent paths", &v.agentPaths);
-        ImGui::TextColored(dimText, "green solid, orange trigger, red contact, yellow path");
+        ImGui::TextColored(dimText, "colliders green (triggers orange), contacts red,");
+        ImGui::TextColored(dimText, "navigation mesh blue, paths yellow");
     }
 
     void preferences(Engine& engine) {
         const auto& values = engine.prefs().values();
         ImGui::Text("%zu keys", values.size());
-        if (values.empty() ||
-            !ImGui::BeginTable("prefs", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV))
+        if (values.empty() || !beginTable("prefs", {{"key", 1}, {"value", 2}}))
             return;
         for (const auto& [key, value] : values) {
             ImGui::TableNextRow();
@@ -423,11 +432,8 @@ struct Inspector::Panels {
     void frame() {
         const double total = std::max(times.frameSeconds, 1e-9);
         ImGui::Text("last frame %.2f ms (%.0f per second)", total * 1e3, 1 / total);
-        if (!ImGui::BeginTable("steps", 3, ImGuiTableFlags_SizingStretchProp))
+        if (!beginTable("steps", {{"step", 2}, {"ms", 1}, {"share", 3}}))
             return;
-        ImGui::TableSetupColumn("step", ImGuiTableColumnFlags_WidthStretch, 2);
-        ImGui::TableSetupColumn("ms", ImGuiTableColumnFlags_WidthStretch, 1);
-        ImGui::TableSetupColumn("share", ImGuiTableColumnFlags_WidthStretch, 3);
         for (int i = 0; i < FrameStepTimes::stepCount; ++i) {
             double s = times.seconds[std::size_t(i)];
             ImGui::TableNextRow();
@@ -446,7 +452,7 @@ struct Inspector::Panels {
 
 Inspector::Inspector(Engine& engine) : engine_(engine), panels_(std::make_unique<Panels>()) {
     RenderSystem* render = engine_.subsystem<RenderSystem>();
-    overlay_ = render->addOverlay(1000, [this](Painter& p) { draw(p); });
+    overlay_ = render->addOverlay(1000, [this](Painter& p) { paint(p); });
     if (EventPump* events = render->events())
         events->capture = [this](const void* e) { return capture(e); };
 }
@@ -504,7 +510,7 @@ bool Inspector::capture(const void* sdlEvent) const {
     }
 }
 
-void Inspector::draw(Painter& painter) {
+void Inspector::paint(Painter& painter) {
     if (!open_)
         return;
     Panels& p = *panels_;

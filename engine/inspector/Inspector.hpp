@@ -61,7 +61,7 @@ public:
 
 private:
     struct Panels;
-    void draw(Painter& painter);
+    void paint(Painter& painter);
     bool capture(const void* sdlEvent) const;
 
     Engine& engine_;
