@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <variant>
 #include <vector>
@@ -133,9 +134,13 @@ const char* waitName(WaitKind k) {
     }
 }
 
+// Values apply on Enter; a click selects the old one, so typing replaces it.
+constexpr ImGuiInputTextFlags applyOnEnter =
+    ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll;
+
 bool vec3Edit(const char* label, glm::vec3 value, glm::vec3& out) {
     float v[3] = {value.x, value.y, value.z};
-    if (!ImGui::InputFloat3(label, v, "%.3f", ImGuiInputTextFlags_EnterReturnsTrue))
+    if (!ImGui::InputFloat3(label, v, "%.3f", applyOnEnter))
         return false;
     out = {v[0], v[1], v[2]};
     return true;
@@ -221,55 +226,52 @@ struct Inspector::Panels {
         }
     }
 
+    // Edits wait for the next frame's first step: the world changes there, not while it
+    // is being drawn.
+    std::vector<std::function<void()>> edits;
+
+    void queueFieldEdit(Component& c, const std::string& field, std::string json) {
+        edits.push_back([this, target = Ref<Component>(c), field, json = std::move(json)] {
+            Component* c = target.get();
+            if (!c)
+                return; // gone before the edit landed
+            std::string err = editField(*c, field, json);
+            editError = err.empty() ? std::string() : field + ": " + err;
+            editErrorOwner = c->instanceId();
+        });
+    }
+
     void fieldRow(Component& c, const FieldInfo& f) {
         Json value = f.save(&c);
         ImGui::PushID(f.name.c_str());
-        std::string err;
-        bool edited = false;
+        const char* label = f.name.c_str();
+        const auto enter = applyOnEnter;
         if (value.is_boolean()) {
             bool b = value.get<bool>();
-            if (ImGui::Checkbox(f.name.c_str(), &b)) {
-                err = applyEdit(c, f, Json(b));
-                edited = true;
-            }
+            if (ImGui::Checkbox(label, &b))
+                queueFieldEdit(c, f.name, Json(b).dump());
         } else if (value.is_string()) {
             std::string text = value.get<std::string>();
-            if (ImGui::InputText(f.name.c_str(), &text, ImGuiInputTextFlags_EnterReturnsTrue)) {
-                err = applyEdit(c, f, Json(text));
-                edited = true;
-            }
+            if (ImGui::InputText(label, &text, enter))
+                queueFieldEdit(c, f.name, Json(text).dump());
         } else if (int n = vectorSize(value)) {
             float v[4] = {};
             for (int i = 0; i < n; ++i)
                 v[i] = value[std::size_t(i)].get<float>();
-            const auto enter = ImGuiInputTextFlags_EnterReturnsTrue;
-            bool changed = n == 2   ? ImGui::InputFloat2(f.name.c_str(), v, "%.3f", enter)
-                           : n == 3 ? ImGui::InputFloat3(f.name.c_str(), v, "%.3f", enter)
-                                    : ImGui::InputFloat4(f.name.c_str(), v, "%.3f", enter);
+            bool changed = n == 2   ? ImGui::InputFloat2(label, v, "%.3f", enter)
+                           : n == 3 ? ImGui::InputFloat3(label, v, "%.3f", enter)
+                                    : ImGui::InputFloat4(label, v, "%.3f", enter);
             if (changed) {
                 Json out = Json::array();
                 for (int i = 0; i < n; ++i)
                     out.push_back(v[i]);
-                err = applyEdit(c, f, out);
-                edited = true;
+                queueFieldEdit(c, f.name, out.dump());
             }
         } else {
             // Numbers, lists, records, references: as JSON, the way --set takes them.
             std::string text = compact(value);
-            if (ImGui::InputText(f.name.c_str(), &text, ImGuiInputTextFlags_EnterReturnsTrue)) {
-                JsonFile parsed = parseJson(text);
-                if (!parsed.ok()) {
-                    err = "not JSON: " + parsed.error;
-                    Log::error("Inspector: " + fieldLabel(c, f.name) + ": " + err);
-                } else {
-                    err = applyEdit(c, f, parsed.value);
-                }
-                edited = true;
-            }
-        }
-        if (edited) {
-            editError = err.empty() ? std::string() : f.name + ": " + err;
-            editErrorOwner = c.instanceId();
+            if (ImGui::InputText(label, &text, enter))
+                queueFieldEdit(c, f.name, text);
         }
         ImGui::PopID();
     }
@@ -302,20 +304,29 @@ struct Inspector::Panels {
         ImGui::Text("%s", o.path().c_str());
         bool active = o.activeSelf();
         if (ImGui::Checkbox("active", &active))
-            o.setActive(active);
+            edits.push_back([object = Ref<GameObject>(o), active] {
+                if (GameObject* g = object.get())
+                    g->setActive(active);
+            });
         ImGui::SameLine();
         ImGui::TextColored(dimText, "tag \"%s\"%s", o.tag().c_str(),
                            o.isStatic() ? ", static" : "");
         Transform& t = o.transform();
         ImGui::SetNextItemOpen(true, browse ? ImGuiCond_Always : ImGuiCond_Once);
         if (ImGui::CollapsingHeader("Transform")) {
+            auto later = [&](void (Transform::*set)(glm::vec3), glm::vec3 v) {
+                edits.push_back([target = Ref<Transform>(t), set, v] {
+                    if (Transform* tr = target.get())
+                        (tr->*set)(v);
+                });
+            };
             glm::vec3 v;
             if (vec3Edit("position", t.localPosition(), v))
-                t.setLocalPosition(v);
+                later(&Transform::setLocalPosition, v);
             if (vec3Edit("rotation", t.localEulerAngles(), v))
-                t.setLocalEulerAngles(v);
+                later(&Transform::setLocalEulerAngles, v);
             if (vec3Edit("scale", t.localScale(), v))
-                t.setLocalScale(v);
+                later(&Transform::setLocalScale, v);
             glm::vec3 w = t.position();
             ImGui::TextColored(dimText, "world position %.3f, %.3f, %.3f", w.x, w.y, w.z);
         }
@@ -389,11 +400,12 @@ struct Inspector::Panels {
     void time(Engine& engine) {
         const TimeState& t = engine.time();
         float scale = t.timeScale;
-        if (ImGui::SliderFloat("time scale", &scale, 0, 4, "%.2f"))
-            engine.setTimeScale(scale);
+        ImGui::SliderFloat("time scale", &scale, 0, 4, "%.2f");
         ImGui::SameLine();
         if (ImGui::SmallButton("1"))
-            engine.setTimeScale(1);
+            scale = 1;
+        if (scale != t.timeScale)
+            edits.push_back([&engine, scale] { engine.setTimeScale(scale); });
         ImGui::Text("time %.2f s   real %.2f s   frame %" PRIu64, t.time, t.realtime,
                     std::uint64_t(t.frameCount));
         ImGui::Text("delta %.4f s   unscaled %.4f s   fixed step %.3f s", t.deltaTime,
@@ -485,6 +497,11 @@ void Inspector::setOpen(bool open) {
 }
 
 void Inspector::beginFrame() {
+    // Edits made while the last frame was drawn.
+    auto edits = std::move(panels_->edits);
+    panels_->edits.clear();
+    for (auto& edit : edits)
+        edit();
     const InputSystem* input = engine_.subsystem<InputSystem>();
     if (input && input->state().keyDown(KeyCode::F1))
         setOpen(!open_);
