@@ -139,6 +139,7 @@ constexpr ImGuiInputTextFlags applyOnEnter =
     ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll;
 
 bool vec3Edit(const char* label, glm::vec3 value, glm::vec3& out) {
+    value += glm::vec3(0.0f); // shows -0 as 0
     float v[3] = {value.x, value.y, value.z};
     if (!ImGui::InputFloat3(label, v, "%.3f", applyOnEnter))
         return false;
