@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/testing/Harness.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 
@@ -237,6 +238,44 @@ TEST_F(LoadingPanel, SceneChangesGoThroughThePanelOfTheSceneWhenItHasOne) {
     game::data::SceneChange::load("beta");
     h.runFrames(1);
     EXPECT_EQ(engine::SceneManager::activeScene().name(), "beta");
+}
+
+// ------------------------------------------------------------------ the game's scenes
+
+// Each scene that changes to a heavy one holds the panel, hidden, with what it updates.
+TEST(LoadingScenes, ThePanelWaitsHiddenWithItsBarAndCounter) {
+    for (const char* name : {"menu", "tutorial", "match", "run"}) {
+        SCOPED_TRACE(name);
+        engine::testing::Harness h;
+        game::registerTypes();
+        ASSERT_EQ(h.loadSceneFile(name), "");
+        auto* panel = h.component<Loading>("LoadingPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->gameObject().activeSelf());
+        ASSERT_TRUE(panel->loadingBar && panel->LoadingCounter);
+        EXPECT_EQ(panel->loadingBar->type, engine::ImageType::Filled);
+        EXPECT_EQ(panel->loadingBar->fillMethod, engine::FillMethod::Horizontal);
+    }
+}
+
+// The menu's play button: the panel covers the menu, counts, and goes with the menu.
+TEST(LoadingScenes, PlayInTheMenuShowsTheProgressUntilTheTutorialIsThere) {
+    engine::testing::Harness h;
+    game::registerTypes();
+    ASSERT_EQ(h.loadSceneFile("menu"), "");
+    h.runFrames(1);
+    h.component<engine::Button>("Canvas/BtnPlay")->press();
+    h.runFrames(1);
+    EXPECT_TRUE(h.find("LoadingPanel")->activeInHierarchy());
+    EXPECT_EQ(h.component<engine::Text>("LoadingPanel/Bar/Counter")->text(), "0 %");
+    ASSERT_TRUE(
+        h.runUntil([] { return engine::SceneManager::activeScene().name() == "tutorial"; }, 0.5));
+    std::vector<std::string> counts;
+    for (const auto& e : h.events("text"))
+        if (e["obj"] == "LoadingPanel/Bar/Counter")
+            counts.push_back(e["text"]);
+    EXPECT_EQ(counts, std::vector<std::string>{"90 %"}) << "a frame drawn with the progress";
+    EXPECT_EQ(h.find("LoadingPanel")->activeSelf(), false) << "the tutorial's own, hidden";
 }
 
 } // namespace
