@@ -6,6 +6,8 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/input/InputSystem.hpp"
 #include "engine/testing/Harness.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
@@ -258,24 +260,36 @@ TEST(LoadingScenes, ThePanelWaitsHiddenWithItsBarAndCounter) {
     }
 }
 
-// The menu's play button: the panel covers the menu, counts, and goes with the menu.
+// The menu's play button: the panel covers the menu, so a second tap changes nothing, counts,
+// and goes with the menu.
 TEST(LoadingScenes, PlayInTheMenuShowsTheProgressUntilTheTutorialIsThere) {
     engine::testing::Harness h;
     game::registerTypes();
     ASSERT_EQ(h.loadSceneFile("menu"), "");
     h.runFrames(1);
-    h.component<engine::Button>("Canvas/BtnPlay")->press();
+    const auto play = engine::InputSystem::current()->locate(*h.find("Canvas/BtnPlay"));
+    ASSERT_TRUE(play);
+    auto tap = [&] {
+        engine::Input::simulateMouseMove(*play);
+        engine::Input::simulateMouseDown(0, *play);
+        h.runFrames(1);
+        engine::Input::simulateMouseUp(0, *play);
+    };
+    tap();
     h.runFrames(1);
     EXPECT_TRUE(h.find("LoadingPanel")->activeInHierarchy());
     EXPECT_EQ(h.component<engine::Text>("LoadingPanel/Bar/Counter")->text(), "0 %");
+    tap(); // lands on the panel
     ASSERT_TRUE(
         h.runUntil([] { return engine::SceneManager::activeScene().name() == "tutorial"; }, 0.5));
+    h.runFrames(5);
+    EXPECT_EQ(h.events("scene").size(), 2u) << "the menu, then the tutorial once";
     std::vector<std::string> counts;
     for (const auto& e : h.events("text"))
         if (e["obj"] == "LoadingPanel/Bar/Counter")
             counts.push_back(e["text"]);
     EXPECT_EQ(counts, std::vector<std::string>{"90 %"}) << "a frame drawn with the progress";
-    EXPECT_EQ(h.find("LoadingPanel")->activeSelf(), false) << "the tutorial's own, hidden";
+    EXPECT_FALSE(h.find("LoadingPanel")->activeSelf()) << "the tutorial's own, hidden";
 }
 
 } // namespace
