@@ -82,6 +82,14 @@ void SceneLoader::request(SceneRequest request) {
 }
 
 std::string SceneLoader::load(SceneRequest& request) {
+    if (!request.document)
+        if (auto err = read(request); !err.empty())
+            return err;
+    auto file = engine_.assetsDir() / "scenes" / (request.name + ".json");
+    return loadDocument(*request.document, request.name, file.string());
+}
+
+std::string SceneLoader::read(SceneRequest& request) {
     if (auto bad = assetNameError(request.name); !bad.empty()) {
         Log::error("Scene refused: " + bad);
         return bad;
@@ -93,7 +101,8 @@ std::string SceneLoader::load(SceneRequest& request) {
         Log::error("Scene '" + request.name + "' did not load: " + err);
         return err;
     }
-    return loadDocument(f.value, request.name, file.string());
+    request.document = std::make_shared<const nlohmann::json>(std::move(f.value));
+    return {};
 }
 
 std::string SceneLoader::loadDocument(const nlohmann::json& doc, const std::string& name,
@@ -119,12 +128,22 @@ std::string SceneLoader::loadDocument(const nlohmann::json& doc, const std::stri
 }
 
 void SceneLoader::activateRequested() {
-    // Background loads: parsed in the frame after the request, active in the next.
+    // Background loads: read in the frame of the request; the next frame is drawn with
+    // that progress (a loading panel shows it); built and made active in the one after.
     for (std::size_t i = 0; i < asyncLoads_.size();) {
         SceneRequest& r = asyncLoads_[i];
-        if (!r.asyncParsed) {
-            r.asyncParsed = true;
+        if (r.asyncStep == 0) {
+            r.asyncStep = 1;
+            if (!read(r).empty()) {
+                asyncLoads_.erase(asyncLoads_.begin() + std::ptrdiff_t(i));
+                continue;
+            }
             r.async->progress_ = 0.9f;
+            ++i;
+            continue;
+        }
+        if (r.asyncStep == 1) {
+            r.asyncStep = 2;
             ++i;
             continue;
         }

@@ -1,5 +1,5 @@
 // SceneLoader: the build list, scene requests (the last of a frame wins; background loads
-// over two frames), parsing a scene file into a new scene and making it the active one,
+// over three frames), parsing a scene file into a new scene and making it the active one,
 // kept objects, and the prefab templates read so far. Core-internal.
 #pragma once
 
@@ -27,7 +27,10 @@ struct SceneRequest {
     std::string name;
     int buildIndex = -1;
     std::shared_ptr<AsyncOperation> async;
-    bool asyncParsed = false; // async loads activate a frame after they are parsed
+    // Background loads: the file is read in the frame of the request, the next frame is
+    // drawn with that progress, and the scene is built in the one after.
+    int asyncStep = 0;
+    std::shared_ptr<const nlohmann::json> document; // read ahead by a background load
 };
 
 // A prefab template read once per engine, with the error that made it unusable.
@@ -70,6 +73,9 @@ public:
 
 private:
     std::string load(SceneRequest& request);
+    // Reads and parses the scene file of `request` into its document; returns an empty
+    // string or the error, which is logged.
+    std::string read(SceneRequest& request);
 
     Engine& engine_;
     EngineInternal& world_;

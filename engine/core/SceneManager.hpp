@@ -32,7 +32,8 @@ public:
     // wins. An unknown index or name is logged as an error and nothing loads.
     static void loadScene(int buildIndex);
     static void loadScene(std::string_view name);
-    // Loads over at least two frames; activates at the end of a frame.
+    // Loads over three frames: the file is read at the end of this one (progress 0.9), the
+    // next is drawn with that progress, and the scene activates at the end of the third.
     static std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex);
     static std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name);
 

@@ -2,13 +2,13 @@
 
 #include "game/ads/AdsManager.hpp"
 #include "game/data/Keys.hpp"
+#include "game/data/SceneChange.hpp"
 #include "game/data/Scenes.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
 
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
-#include "engine/core/SceneManager.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 
 #include <string>
@@ -70,11 +70,11 @@ void MenuManager::onclicksfx() {
 
 void MenuManager::onClickPlay() {
     if (PlayerPrefs::getInt(data::keys::tutorial) == 0) {
-        engine::SceneManager::loadScene(data::scenes::tutorial);
+        data::SceneChange::load(data::scenes::tutorial);
         return;
     }
     const int draw = engine::Random::range(1, 10); // 1 .. 9
-    engine::SceneManager::loadScene(draw % 2 == 1 ? data::scenes::match : data::scenes::run);
+    data::SceneChange::load(draw % 2 == 1 ? data::scenes::match : data::scenes::run);
 }
 
 void MenuManager::characterChanged(int previousCharacter, int newCharacter) {

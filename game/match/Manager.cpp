@@ -2,6 +2,7 @@
 
 #include "game/ads/AdsManager.hpp"
 #include "game/data/Keys.hpp"
+#include "game/data/SceneChange.hpp"
 #include "game/data/Scenes.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
 #include "game/match/BombController.hpp"
@@ -394,16 +395,16 @@ void Manager::bombPlaced() {
 
 void Manager::home() {
     PlayerPrefs::setInt(data::keys::firstTime, 1);
-    engine::SceneManager::loadScene(data::scenes::menu);
+    data::SceneChange::load(data::scenes::menu);
 }
 
 void Manager::retry() {
     PlayerPrefs::setInt(data::keys::firstTime, 1);
-    engine::SceneManager::loadScene(data::scenes::match);
+    data::SceneChange::load(data::scenes::match);
 }
 
 void Manager::next() {
-    engine::SceneManager::loadScene(data::scenes::runName);
+    data::SceneChange::load(data::scenes::runName);
 }
 
 void Manager::reloadScene() {

@@ -2,10 +2,10 @@
 
 #include "game/ads/AdsManager.hpp"
 #include "game/data/Keys.hpp"
+#include "game/data/SceneChange.hpp"
 #include "game/data/Scenes.hpp"
 
 #include "engine/core/GameObject.hpp"
-#include "engine/core/SceneManager.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 
 namespace game::match {
@@ -28,7 +28,7 @@ void Tutorial::onPanel() {
 void Tutorial::finished() {
     // Stored first, so the menu skips the tutorial from now on even if the load fails.
     engine::PlayerPrefs::setInt(data::keys::tutorial, 1);
-    engine::SceneManager::loadScene(data::scenes::match);
+    data::SceneChange::load(data::scenes::match);
 }
 
 } // namespace game::match

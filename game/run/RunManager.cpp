@@ -2,6 +2,7 @@
 
 #include "game/ads/AdsManager.hpp"
 #include "game/data/Keys.hpp"
+#include "game/data/SceneChange.hpp"
 #include "game/data/Scenes.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
 #include "game/run/applyForce.hpp"
@@ -11,7 +12,6 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
-#include "engine/core/SceneManager.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/kit/FollowCamera.hpp"
 #include "engine/physics/Rigidbody.hpp"
@@ -221,15 +221,15 @@ void RunManager::revivePlayer() {
 }
 
 void RunManager::next() {
-    engine::SceneManager::loadScene(scenes::match);
+    data::SceneChange::load(scenes::match);
 }
 
 void RunManager::home() {
-    engine::SceneManager::loadScene(scenes::menu);
+    data::SceneChange::load(scenes::menu);
 }
 
 void RunManager::retry() {
-    engine::SceneManager::loadScene(scenes::run);
+    data::SceneChange::load(scenes::run);
 }
 
 void RunManager::stopSound() {

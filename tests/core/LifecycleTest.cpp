@@ -227,14 +227,18 @@ TEST_F(SceneLoadTest, ARoutineStillWaitingWhenItsSceneGoesLeavesNothingForTheShu
     // The fixture's harness shuts the engine down here, unloading the menu.
 }
 
-TEST_F(SceneLoadTest, AsyncLoadSpreadsOverTwoFramesAndOutlivesItsScene) {
+TEST_F(SceneLoadTest, AsyncLoadSpreadsOverThreeFramesAndOutlivesItsScene) {
     ASSERT_EQ(h.loadSceneFile("start"), "");
     auto op = SceneManager::loadSceneAsync("menu");
     EXPECT_FALSE(op->isDone());
-    h.runFrames(1);
-    EXPECT_GT(op->progress(), 0.0f);
-    EXPECT_LT(op->progress(), 1.0f);
-    EXPECT_EQ(SceneManager::activeScene().name(), "start");
+    // Two frames end with the load under way, so one is drawn with its progress.
+    for (int frame = 0; frame < 2; ++frame) {
+        h.runFrames(1);
+        EXPECT_GT(op->progress(), 0.0f);
+        EXPECT_LT(op->progress(), 1.0f);
+        EXPECT_FALSE(op->isDone());
+        EXPECT_EQ(SceneManager::activeScene().name(), "start");
+    }
     h.runFrames(1);
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(op->progress(), 1.0f);

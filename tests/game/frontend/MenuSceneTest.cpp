@@ -159,6 +159,8 @@ TEST(MenuScene, PlayOpensTheTutorialUntilItIsFinished) {
     engine::testing::Harness h(options);
     menutest::enterMenuDirectly(h);
     press(h, kPlay);
+    EXPECT_TRUE(
+        h.runUntil([] { return engine::SceneManager::activeScene().buildIndex() != 1; }, 0.5));
     EXPECT_EQ(engine::SceneManager::activeScene().buildIndex(), 2);
 }
 
@@ -175,6 +177,8 @@ TEST(MenuScene, AfterTheTutorialPlayLoadsTheMatchOnAnOddDrawAndTheRunOnAnEven) {
         const int draw = engine::Random::range(1, 10);
         engine::Random::seed(seed);
         press(h, kPlay);
+        EXPECT_TRUE(
+            h.runUntil([] { return engine::SceneManager::activeScene().buildIndex() != 1; }, 0.5));
         const int index = engine::SceneManager::activeScene().buildIndex();
         EXPECT_EQ(index, draw % 2 == 1 ? 3 : 4) << "seed " << seed << " drew " << draw;
         (index == 3 ? matches : runs)++;

@@ -544,7 +544,9 @@ TEST(MatchResult, PanelButtonsLeaveTheScene) {
         MatchFixture m(shortMatch(45));
         m.h().runFrames(1);
         m.h().component<engine::Button>(c.button)->onClick.invoke();
-        m.h().runFrames(1);
+        const std::size_t before = m.h().events("scene").size();
+        EXPECT_TRUE(m.h().runUntil([&] { return m.h().events("scene").size() > before; }, 0.5))
+            << c.button;
         auto scenes = m.h().events("scene");
         ASSERT_FALSE(scenes.empty()) << c.button;
         EXPECT_EQ(scenes.back().value("name", ""), c.scene) << c.button;

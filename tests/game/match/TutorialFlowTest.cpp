@@ -213,9 +213,11 @@ TEST(TutorialFinish, StoresTheFlagBeforeTheLoadAndTheMatchStartsWithItsCountdown
     EXPECT_EQ(engine::PlayerPrefs::getInt("tutorial"), 1) << "stored at once";
     EXPECT_EQ(engine::SceneManager::activeScene().name(), "tutorial") << "the load waits";
 
-    t.h().runFrames(2);
-    EXPECT_EQ(engine::SceneManager::activeScene().name(), "match");
+    // Through the scene's loading panel, a few frames on.
+    ASSERT_TRUE(
+        t.h().runUntil([] { return engine::SceneManager::activeScene().name() == "match"; }, 0.5));
     EXPECT_EQ(engine::SceneManager::activeScene().buildIndex(), 3);
+    t.h().runFrames(1); // the match's first frame
     // The store is written in the trace before the match comes in.
     std::optional<std::size_t> pref, scene;
     const auto& trace = t.h().trace();
@@ -252,9 +254,9 @@ TEST(TutorialFinish, BothPanelButtonsLeadIntoTheMatch) {
             ASSERT_TRUE(t.h().runUntil([&] { return t.shown(kMessage); }, 1.5));
         }
         click(t, c.button);
-        t.h().runFrames(1);
+        EXPECT_TRUE(t.h().runUntil(
+            [] { return engine::SceneManager::activeScene().name() == "match"; }, 0.5));
         EXPECT_EQ(engine::PlayerPrefs::getInt("tutorial"), 1);
-        EXPECT_EQ(engine::SceneManager::activeScene().name(), "match");
     }
 }
 
