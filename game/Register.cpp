@@ -2,6 +2,7 @@
 
 #include "game/ads/Registration.hpp"
 #include "game/frontend/Registration.hpp"
+#include "game/loading/Registration.hpp"
 #include "game/match/Registration.hpp"
 #include "game/run/Registration.hpp"
 #include "game/ui/Registration.hpp"
@@ -15,6 +16,7 @@ void registerTypes() {
     match::registerComponents();
     run::registerComponents();
     ui::registerComponents();
+    loading::registerComponents();
 }
 
 } // namespace game
