@@ -43,14 +43,16 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     // Runs frames until the download is done, in real time (the worker thread's).
-    std::shared_ptr<BundleDownload> fetch(const std::string& url, std::uint32_t version) {
-        auto d = BundleDownload::start(url, version);
+    std::shared_ptr<BundleDownload> wait(std::shared_ptr<BundleDownload> d) {
         for (int i = 0; i < 5000 && !d->isDone(); ++i) {
             h.runFrames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        EXPECT_TRUE(d->isDone()) << url;
+        EXPECT_TRUE(d->isDone()) << d->url();
         return d;
+    }
+    std::shared_ptr<BundleDownload> fetch(const std::string& url, std::uint32_t version) {
+        return wait(BundleDownload::start(url, version));
     }
 
     // Every file of the cache folder with its contents.
@@ -70,7 +72,7 @@ protected:
 TEST_F(BundleDownloads, AFetchIsDeliveredAtAFrameBoundaryAndCachedForItsVersion) {
     auto d = BundleDownload::start(server.url("/good.json"), 0);
     EXPECT_FALSE(d->isDone()); // not before the next frame, however fast the thread
-    d = fetch(server.url("/good.json"), 0);
+    wait(d);
     ASSERT_EQ(d->error(), "");
     ASSERT_TRUE(d->bundle());
     EXPECT_EQ(d->bundle()->name(), "good");
@@ -80,7 +82,7 @@ TEST_F(BundleDownloads, AFetchIsDeliveredAtAFrameBoundaryAndCachedForItsVersion)
     auto again = fetch(server.url("/good.json"), 0);
     EXPECT_TRUE(again->fromCache());
     EXPECT_EQ(again->bundle()->name(), "good");
-    EXPECT_EQ(server.requests("/good.json"), 2); // the two starts above; none for the hit
+    EXPECT_EQ(server.requests("/good.json"), 1); // none for the hit
 }
 
 TEST_F(BundleDownloads, VersionsKeyTheCache) {
