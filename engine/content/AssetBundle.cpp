@@ -63,7 +63,7 @@ struct BundleParser {
             out.error = fail("/", f.error);
             return out;
         }
-        const nlohmann::json& doc = f.value;
+        nlohmann::json& doc = f.value; // its parts are moved into the bundle
         if (!doc.is_object()) {
             out.error = fail("/", "expected an object with \"name\", \"prefabs\" and "
                                   "\"scenes\", got " +
@@ -97,14 +97,16 @@ struct BundleParser {
         return out;
     }
 
-    std::string readPrefabs(const nlohmann::json& doc, AssetBundle& bundle) const {
+    std::string readPrefabs(nlohmann::json& doc, AssetBundle& bundle) const {
         auto prefabs = doc.find("prefabs");
         if (prefabs == doc.end())
             return {};
         if (!prefabs->is_object())
             return fail("/prefabs",
                         "expected an object of prefabs by name, got " + jsonExcerpt(*prefabs));
-        for (const auto& [key, value] : prefabs->items()) {
+        for (auto it = prefabs->begin(); it != prefabs->end(); ++it) {
+            const std::string& key = it.key();
+            nlohmann::json& value = it.value();
             const std::string at = "/prefabs/" + pointerKey(key);
             if (key.empty())
                 return fail(at, "a prefab needs a name");
@@ -113,13 +115,13 @@ struct BundleParser {
             auto asset = std::make_shared<PrefabAsset>();
             asset->name = key;
             asset->file = origin + "#" + at;
-            asset->root = value;
+            asset->root = std::move(value);
             bundle.prefabs_.push_back({key, std::move(asset), false, {}});
         }
         return {};
     }
 
-    std::string readScenes(const nlohmann::json& doc, AssetBundle& bundle) const {
+    std::string readScenes(nlohmann::json& doc, AssetBundle& bundle) const {
         auto scenes = doc.find("scenes");
         if (scenes == doc.end())
             return {};
@@ -127,7 +129,9 @@ struct BundleParser {
             return fail("/scenes",
                         "expected an object of scenes by path, got " + jsonExcerpt(*scenes));
         std::set<std::string> names;
-        for (const auto& [path, value] : scenes->items()) {
+        for (auto it = scenes->begin(); it != scenes->end(); ++it) {
+            const std::string& path = it.key();
+            nlohmann::json& value = it.value();
             const std::string at = "/scenes/" + pointerKey(path);
             const std::string sceneName = sceneNameOf(path);
             if (auto bad = assetNameError(sceneName); !bad.empty())
@@ -140,7 +144,7 @@ struct BundleParser {
             auto scene = std::make_shared<SceneDocument>();
             scene->name = sceneName;
             scene->file = origin + "#" + at;
-            scene->value = value;
+            scene->value = std::move(value);
             bundle.scenePaths_.push_back(path);
             bundle.scenes_.push_back(std::move(scene));
         }

@@ -64,7 +64,7 @@ engine::Coroutine LoadAssetBundles::downloadLoop() {
         auto download = engine::BundleDownload::start(
             resolveUrl(assetBundleData[std::size_t(indexOfDownloadableFiles)].url), cacheVersion);
         assetBundleData[std::size_t(indexOfDownloadableFiles)].download = download;
-        co_await engine::waitFor(download);
+        co_await download;
 
         AssetBundleData& entry = assetBundleData[std::size_t(indexOfDownloadableFiles)];
         if (!download->error().empty()) {

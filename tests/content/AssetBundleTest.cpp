@@ -75,6 +75,9 @@ TEST(AssetBundle, PrefabsOutliveTheBundleAndItsScenesLoadOnlyWhileLoaded) {
     h.runFrames(1);
     EXPECT_EQ(SceneManager::activeScene().name(), "arena_night");
     EXPECT_NE(h.find("Moon"), nullptr);
+    auto async = SceneManager::loadSceneAsync("arena_night");
+    h.runFrames(3);
+    EXPECT_TRUE(async->isDone());
 
     bundle->unload();
     GameObject* made = instantiate(star);
