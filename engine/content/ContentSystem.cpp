@@ -7,7 +7,8 @@
 
 namespace engine {
 
-ContentSystem::ContentSystem() : settings_(DownloadSettings::defaults()) {}
+ContentSystem::ContentSystem(bool waitForDownloads)
+    : settings_(DownloadSettings::defaults()), waitForDownloads_(waitForDownloads) {}
 
 ContentSystem::~ContentSystem() {
     for (auto& d : running_)
@@ -24,6 +25,8 @@ void ContentSystem::beginFrame() {
     std::vector<std::shared_ptr<BundleDownload>> still;
     for (auto& d : running_) {
         BundleDownload::Worker& w = *d->worker_;
+        if (waitForDownloads_)
+            w.join();
         if (!w.finished.load(std::memory_order_acquire)) {
             d->progress_ = w.control.progress.load();
             still.push_back(std::move(d));
@@ -51,7 +54,7 @@ void ContentSystem::beginFrame() {
 
 void installContentModule(Engine& engine) {
     if (!engine.subsystem<ContentSystem>())
-        engine.addSubsystem(std::make_unique<ContentSystem>());
+        engine.addSubsystem(std::make_unique<ContentSystem>(engine.settings().fixedFrameTime));
 }
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "LoopbackServer.hpp"
 
 #include "engine/content/BundleDownload.hpp"
+#include "engine/content/ContentSystem.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,9 @@ protected:
 TEST_F(BundleDownloads, AFetchIsDeliveredAtAFrameBoundaryAndCachedForItsVersion) {
     auto d = BundleDownload::start(server.url("/good.json"), 0);
     EXPECT_FALSE(d->isDone()); // not before the next frame, however fast the thread
-    wait(d);
+    h.runFrames(1);
+    // Fixed frame times wait for it at the boundary: always this frame, the same trace.
+    EXPECT_TRUE(d->isDone());
     ASSERT_EQ(d->error(), "");
     ASSERT_TRUE(d->bundle());
     EXPECT_EQ(d->bundle()->name(), "good");
@@ -184,6 +187,7 @@ TEST_F(BundleDownloads, ClearingTheCacheRemovesOnlyBundles) {
 TEST_F(BundleDownloads, AReleasedDownloadStopsAndDeliversNothing) {
     server.route("/slow.json", {Answer::Slow, bundleText("slow")});
     BundleDownload::settings().totalTimeout = 0; // only the release can end it
+    h.engine().subsystem<ContentSystem>()->setWaitForDownloads(false);
     auto d = BundleDownload::start(server.url("/slow.json"), 0);
     h.runFrames(2);
     d->release();
