@@ -39,8 +39,10 @@ public:
     // Makes the scenes loadable by name in the running engine (a download does this when
     // it delivers the bundle). Main thread.
     void provideScenes();
-    // Withdraws the scenes and lets go of the templates. Objects and scenes already made
-    // from it stay. Main thread; safe to call twice.
+    // Withdraws the scenes and lets go of the templates. Until then the scenes stay
+    // loadable, even after the last handle to the bundle has gone (its owner's scene
+    // may end before another scene loads one of them).
+    // Objects and scenes already made from it stay. Main thread; safe to call twice.
     void unload();
     [[nodiscard]] bool isLoaded() const { return loaded_; }
 

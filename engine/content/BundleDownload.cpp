@@ -5,6 +5,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 
+#include <cassert>
+
 namespace engine {
 
 namespace {
