@@ -41,6 +41,7 @@ namespace {
 // What the bot presses, in order of preference: the first shown button wired to one of
 // these operations is the one a person would reach for.
 const std::vector<std::string> pressOrder = {
+    "BtnContinue",   // the splash: on once the content is in (or without it, after an error)
     "AcceptConsent", // the consent question
     "btnNoClick",    // "later" on the rate-us popup
     "rewardAd",      // a reward offer

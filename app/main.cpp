@@ -156,9 +156,7 @@ int main(int argc, char** argv) {
 
     presetPrefs(o);
 
-    std::string start = o.scene.empty()
-                            ? (engine.buildList().empty() ? std::string() : engine.buildList()[0])
-                            : o.scene;
+    std::string start = o.scene.empty() ? engine.firstScene() : o.scene;
     if (auto err = engine.loadSceneNow(start); !err.empty()) {
         std::fprintf(stderr, "fusetag: the scene '%s' did not load: %s\n", start.c_str(),
                      err.c_str());

@@ -30,7 +30,7 @@ LAYERS = [
     ("core", ["core"]),
     ("services", ["services"]),  # the static fronts, directly above core
     ("physics and navigation", ["physics", "nav"]),
-    ("modules", ["ui", "render", "audio", "anim", "input"]),
+    ("modules", ["ui", "render", "audio", "anim", "input", "content"]),
     ("game-facing helpers", ["kit", "adservice", "tween"]),
     ("debug tools", ["inspector"]),  # the F1 inspector looks at every module below it
     ("installers", ["modules", "testing"]),
@@ -67,6 +67,7 @@ JSON_HEADERS = {
     "engine/core/PrefabAsset.hpp",
     "engine/core/SceneBuilder.hpp",
     "engine/core/SceneLoader.hpp",
+    "engine/core/SceneDocument.hpp",
     "engine/core/Scene.hpp",
     "engine/core/Trace.hpp",
     "engine/assets/AssetFiles.hpp",

@@ -95,6 +95,14 @@ std::filesystem::path assetFile(const std::filesystem::path& assetsDir, std::str
     return assetsDir / std::string(folder) / (std::string(name) + ".json");
 }
 
+std::filesystem::path userCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "fusetag";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".cache" / "fusetag";
+    return {};
+}
+
 std::filesystem::path defaultAssetsDir() {
     if (const char* env = std::getenv("FUSETAG_ASSETS"); env && *env)
         return env;

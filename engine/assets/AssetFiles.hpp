@@ -40,6 +40,10 @@ inline constexpr int kMaxJsonDepth = 200;
 [[nodiscard]] std::filesystem::path assetFile(const std::filesystem::path& assetsDir,
                                               std::string_view folder, std::string_view name);
 
+// The game's folder in the user's cache directory: $XDG_CACHE_HOME/fusetag, else
+// $HOME/.cache/fusetag; empty when neither is set (then nothing is cached).
+[[nodiscard]] std::filesystem::path userCacheDir();
+
 // The repository's assets/ folder: $FUSETAG_ASSETS, else next to the executable's
 // install tree, else the source tree the build came from.
 [[nodiscard]] std::filesystem::path defaultAssetsDir();

@@ -98,6 +98,10 @@ template <WaitKind K> struct TimedAwaiter {
 // Until the routine `id` has ended.
 [[nodiscard]] WaitAwaiter waitForRoutine(std::uint64_t id);
 
+template <class P> inline constexpr bool isPollablePointer = false;
+template <class T>
+inline constexpr bool isPollablePointer<std::shared_ptr<T>> = std::is_base_of_v<Pollable, T>;
+
 // A routine; move-only owner of the coroutine frame. Runs at once up to its first wait.
 class [[nodiscard]] Coroutine {
 public:
@@ -160,7 +164,11 @@ public:
             WaitAwaiter await_transform(const std::shared_ptr<T>& op) {
             return waitFor(op);
         }
-        template <class A> A&& await_transform(A&& awaiter) noexcept {
+        // Every other awaiter as it is; a forwarding reference would otherwise win over the
+        // overload above for a shared_ptr lvalue or temporary.
+        template <class A>
+        A&& await_transform(A&& awaiter) noexcept
+            requires(!isPollablePointer<std::remove_cvref_t<A>>) {
             return std::forward<A>(awaiter);
         }
 

@@ -171,6 +171,10 @@ const std::vector<std::string>& Engine::buildList() const {
     return internal_->scenes.buildList();
 }
 
+const std::string& Engine::firstScene() const {
+    return internal_->scenes.firstScene();
+}
+
 const std::string& Engine::identifier() const {
     return internal_->scenes.identifier();
 }

@@ -60,7 +60,7 @@ public:
     [[nodiscard]] static Engine& current();
     [[nodiscard]] static Engine* tryCurrent();
 
-    // Reads assets/build.json (scene list, identifier). Returns an error or "".
+    // Reads assets/build.json (scene list, first scene, identifier). Returns an error or "".
     std::string loadBuildList();
     // Loads a scene now (before the first frame): by name, or from a JSON text.
     std::string loadSceneNow(std::string_view name);
@@ -89,6 +89,8 @@ public:
     [[nodiscard]] Scene& keptScene();
     [[nodiscard]] const std::vector<std::string>& buildList() const;
     [[nodiscard]] const std::string& identifier() const;
+    // The scene a launch starts at: build.json's "firstScene", else build index 0.
+    [[nodiscard]] const std::string& firstScene() const;
     [[nodiscard]] const EngineSettings& settings() const { return settings_; }
     [[nodiscard]] const std::filesystem::path& assetsDir() const { return settings_.assetsDir; }
     // Visits loaded objects: the kept ones, then the active scene's, in creation order.

@@ -7,6 +7,8 @@
 #include "engine/core/SceneBuilder.hpp"
 #include "engine/core/Transform.hpp"
 
+#include <algorithm>
+
 namespace engine {
 
 SceneLoader::SceneLoader(Engine& engine, EngineInternal& world)
@@ -35,6 +37,13 @@ std::string SceneLoader::loadBuildList() {
     }
     if (j.contains("identifier") && j["identifier"].is_string())
         identifier_ = j["identifier"].get<std::string>();
+    firstScene_ = buildList_.empty() ? std::string() : buildList_.front();
+    if (j.contains("firstScene")) {
+        if (!j["firstScene"].is_string() || buildIndexOf(j["firstScene"].get<std::string>()) < 0)
+            return file.string() + ": /firstScene: expected a scene of the list, got " +
+                   jsonExcerpt(j["firstScene"]);
+        firstScene_ = j["firstScene"].get<std::string>();
+    }
     return {};
 }
 
@@ -67,7 +76,7 @@ void SceneLoader::request(SceneRequest request) {
         }
         request.buildIndex = buildIndexOf(request.name);
         std::error_code ec;
-        if (request.buildIndex < 0 &&
+        if (request.buildIndex < 0 && !provided(request.name) &&
             !std::filesystem::exists(engine_.assetsDir() / "scenes" / (request.name + ".json"),
                                      ec)) {
             Log::error("Scene '" + request.name +
@@ -93,6 +102,12 @@ std::string SceneLoader::read(SceneRequest& request) {
     if (auto bad = assetNameError(request.name); !bad.empty()) {
         Log::error("Scene refused: " + bad);
         return bad;
+    }
+    if (const SceneDocument* doc = provided(request.name)) {
+        // Held alive while it builds, even if the scene withdraws it as it wakes.
+        auto held = *std::find_if(provided_.rbegin(), provided_.rend(),
+                                  [doc](const auto& d) { return d.get() == doc; });
+        return loadDocument(held->value, held->name, held->file);
     }
     auto file = engine_.assetsDir() / "scenes" / (request.name + ".json");
     JsonFile f = readJsonFile(file);
@@ -160,6 +175,22 @@ void SceneLoader::activateRequested() {
         pending_.reset();
         load(req);
     }
+}
+
+void SceneLoader::provide(std::shared_ptr<const SceneDocument> document) {
+    if (document)
+        provided_.push_back(std::move(document));
+}
+
+void SceneLoader::withdraw(const SceneDocument& document) {
+    std::erase_if(provided_, [&](const auto& d) { return d.get() == &document; });
+}
+
+const SceneDocument* SceneLoader::provided(std::string_view name) const {
+    for (auto it = provided_.rbegin(); it != provided_.rend(); ++it)
+        if ((*it)->name == name)
+            return it->get();
+    return nullptr;
 }
 
 void SceneLoader::unloadActive() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Scene.hpp"
+#include "engine/core/SceneDocument.hpp"
 #include "engine/core/SceneManager.hpp"
 
 #include <nlohmann/json.hpp>
@@ -49,6 +50,7 @@ public:
     [[nodiscard]] int buildIndexOf(std::string_view name) const;
     [[nodiscard]] const std::vector<std::string>& buildList() const { return buildList_; }
     [[nodiscard]] const std::string& identifier() const { return identifier_; }
+    [[nodiscard]] const std::string& firstScene() const { return firstScene_; }
 
     // Loads a scene now: by name from assets/scenes/, or from a parsed document.
     std::string loadNow(std::string_view name);
@@ -58,6 +60,11 @@ public:
     void request(SceneRequest request);
     // Step 9: a background load moves on (one activation per frame), then a plain one.
     void activateRequested();
+
+    // Scene documents from outside assets/scenes/, searched last provided first.
+    void provide(std::shared_ptr<const SceneDocument> document);
+    void withdraw(const SceneDocument& document);
+    [[nodiscard]] const SceneDocument* provided(std::string_view name) const;
 
     [[nodiscard]] Scene& active() { return *active_; }
     [[nodiscard]] Scene& kept() { return *kept_; }
@@ -83,9 +90,11 @@ private:
     std::unique_ptr<Scene> active_;
     std::vector<std::string> buildList_;
     std::string identifier_ = "com.example.fusetag";
+    std::string firstScene_;
     std::optional<SceneRequest> pending_;
     std::vector<SceneRequest> asyncLoads_;
     std::unordered_map<std::string, PrefabEntry> prefabs_;
+    std::vector<std::shared_ptr<const SceneDocument>> provided_;
 };
 
 } // namespace engine

@@ -46,6 +46,14 @@ const std::vector<std::string>& SceneManager::buildList() {
     return Engine::current().buildList();
 }
 
+void SceneManager::provideScene(std::shared_ptr<const SceneDocument> document) {
+    EngineInternal::current().scenes.provide(std::move(document));
+}
+
+void SceneManager::withdrawScene(const SceneDocument& document) {
+    EngineInternal::current().scenes.withdraw(document);
+}
+
 void SceneManager::dontDestroyOnLoad(GameObject& object) {
     EngineInternal::current().scenes.keep(object);
 }

@@ -12,6 +12,7 @@ namespace engine {
 
 class Scene;
 class GameObject;
+struct SceneDocument;
 
 // A background scene load. Its handle outlives the scene that asked for it.
 class AsyncOperation final : public Pollable {
@@ -41,6 +42,12 @@ public:
     [[nodiscard]] static int sceneCountInBuildSettings();
     // Scene names by build index.
     [[nodiscard]] static const std::vector<std::string>& buildList();
+
+    // Makes a scene document loadable by its name (an asset bundle's scene) until it is
+    // withdrawn; it goes before a file of the same name, the one provided last first.
+    static void provideScene(std::shared_ptr<const SceneDocument> document);
+    // Withdraws this document (not others of the same name). Scenes already loaded stay.
+    static void withdrawScene(const SceneDocument& document);
 
     // Keeps a root object and its children across scene loads.
     static void dontDestroyOnLoad(GameObject& object);

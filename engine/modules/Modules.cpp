@@ -1,6 +1,7 @@
 #include "engine/modules/Modules.hpp"
 
 #include "engine/anim/AnimModule.hpp"
+#include "engine/content/ContentSystem.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
@@ -46,6 +47,7 @@ void installModules(Engine& engine, const ModuleOptions& options) {
     installRenderModule(engine, options.render);
     installAdModule(engine, options.ads);
     installKitModule(engine);
+    installContentModule(engine);
 
     InputSystem* input = engine.subsystem<InputSystem>();
     RenderSystem* render = engine.subsystem<RenderSystem>();

@@ -1,6 +1,6 @@
 // Installs every engine module (physics, navigation, animation, drawing, interface,
-// input, audio, tweens, ad service, character kit) into an engine, and wires the modules
-// to one another where one serves another (the window's events to input, the camera's
+// input, audio, tweens, ad service, character kit, content) into an engine, and wires the
+// modules to one another where one serves another (the window's events to input, the camera's
 // view of 3D objects to input scripts).
 #pragma once
 

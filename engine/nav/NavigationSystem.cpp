@@ -12,6 +12,7 @@
 // avoids neighbours and keeps agents apart with a radius smaller than their colliders.
 #include "engine/nav/NavigationSystem.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -55,11 +56,8 @@ struct CrowdDeleter {
 
 // Baked meshes are kept in the user's cache folder, one file per geometry key.
 std::filesystem::path defaultCacheDir() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "fusetag" / "navmesh";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".cache" / "fusetag" / "navmesh";
-    return {};
+    std::filesystem::path base = userCacheDir();
+    return base.empty() ? base : base / "navmesh";
 }
 
 struct NavigationSystem::Impl {

@@ -1,6 +1,7 @@
 #include "game/loading/Registration.hpp"
 
 #include "game/data/SceneChange.hpp"
+#include "game/loading/LoadAssetBundles.hpp"
 #include "game/loading/Loading.hpp"
 
 #include "engine/core/GameObject.hpp"
@@ -38,6 +39,25 @@ void registerComponents() {
     registry.add<Loading>("loading.Loading")
         .field("loadingBar", &Loading::loadingBar)
         .field("LoadingCounter", &Loading::LoadingCounter);
+
+    registry.add<LoadAssetBundles>("loading.LoadAssetBundles")
+        .field("version", &LoadAssetBundles::version)
+        .field("errorDownloadDb", &LoadAssetBundles::errorDownloadDb)
+        .field("downloadProgress", &LoadAssetBundles::downloadProgress)
+        .field("downloadProgressText", &LoadAssetBundles::downloadProgressText)
+        .field("showContinue", &LoadAssetBundles::showContinue)
+        .field("continueButtonSplash", &LoadAssetBundles::continueButtonSplash)
+        .field("countText", &LoadAssetBundles::countText)
+        .field("assetBundleData", &LoadAssetBundles::assetBundleData)
+        .field("loadingObjGameplay", &LoadAssetBundles::loadingObjGameplay)
+        .field("canLoadScene", &LoadAssetBundles::canLoadScene)
+        .field("indexOfDownloadableFiles", &LoadAssetBundles::indexOfDownloadableFiles)
+        .field("removeCache", &LoadAssetBundles::removeCache)
+        .op("ResumeDownLoad", &LoadAssetBundles::ResumeDownLoad)
+        .op("BtnContinue",
+            static_cast<void (LoadAssetBundles::*)(std::string)>(&LoadAssetBundles::BtnContinue))
+        .op("BtnContinue",
+            static_cast<void (LoadAssetBundles::*)(int)>(&LoadAssetBundles::BtnContinue));
 
     data::SceneChange::setRoute(changeThroughPanel);
 }

@@ -102,7 +102,8 @@ TEST_F(AppTest, BadCommandLineIsRefused) {
 }
 
 TEST_F(AppTest, AutoplayLooksAtTheCharactersBeforeItPlays) {
-    ASSERT_EQ(run("--autoplay --ads ready --pref tutorial=1 --seconds 30 --trace " +
+    // From the splash, whose continue button takes the bot a few seconds.
+    ASSERT_EQ(run("--autoplay --ads ready --pref tutorial=1 --seconds 34 --trace " +
                   (dir / "t.jsonl").string()),
               0)
         << output();

@@ -1,0 +1,60 @@
+#include "engine/content/ContentSystem.hpp"
+
+#include "engine/content/BundleDownload.hpp"
+#include "engine/content/detail/DownloadWorker.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+
+namespace engine {
+
+ContentSystem::ContentSystem(bool waitForDownloads)
+    : settings_(DownloadSettings::defaults()), waitForDownloads_(waitForDownloads) {}
+
+ContentSystem::~ContentSystem() {
+    for (auto& d : running_)
+        d->worker_->control.cancel.store(true);
+    for (auto& d : running_)
+        d->worker_->join();
+}
+
+void ContentSystem::add(std::shared_ptr<BundleDownload> download) {
+    running_.push_back(std::move(download));
+}
+
+void ContentSystem::beginFrame() {
+    std::vector<std::shared_ptr<BundleDownload>> still;
+    for (auto& d : running_) {
+        BundleDownload::Worker& w = *d->worker_;
+        if (waitForDownloads_)
+            w.join();
+        if (!w.finished.load(std::memory_order_acquire)) {
+            d->progress_ = w.control.progress.load();
+            still.push_back(std::move(d));
+            continue;
+        }
+        w.join();
+        FetchResult& r = w.result;
+        for (const auto& line : r.warnings)
+            Log::warning(line);
+        d->progress_ = w.control.progress.load();
+        d->fromCache_ = r.fromCache;
+        if (w.control.cancel.load()) {
+            d->error_ = r.error.empty() ? d->url_ + ": download cancelled" : r.error;
+        } else if (r.bundle) {
+            d->bundle_ = std::move(r.bundle);
+            d->bundle_->provideScenes();
+        } else {
+            d->error_ = r.error;
+            Log::error("Bundle download failed: " + r.error);
+        }
+        d->done_ = true;
+    }
+    running_ = std::move(still);
+}
+
+void installContentModule(Engine& engine) {
+    if (!engine.subsystem<ContentSystem>())
+        engine.addSubsystem(std::make_unique<ContentSystem>(engine.settings().fixedFrameTime));
+}
+
+} // namespace engine
