@@ -118,7 +118,7 @@ private:
         auto it = chunks_.find(clip.get());
         if (it != chunks_.end())
             return it->second.chunk;
-        auto wav = encodeWav(clip->buffer);
+        auto wav = encodeWav(clip->buffer());
         SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), int(wav.size()));
         Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk)
