@@ -1,44 +1,29 @@
-// The floor under the game's first frame: SDL opens a window with the same OpenGL 3.3
-// core context, clears it and shows one frame. Nothing of the engine.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_opengl.h>
+// The floor under the game's first frame: the platform's window with its OpenGL 3.3 core
+// context, cleared and shown once. Nothing else of the engine: no modules, no scene.
+#include "engine/platform/Window.hpp"
 
 #include <cstdio>
+#include <string>
 
 int main() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "process_window_floor: %s\n", SDL_GetError());
+    std::string error;
+    auto window = engine::Window::open(engine::WindowOptions{}, error); // the game's size
+
+    if (!window) {
+        std::fprintf(stderr, "process_window_floor: %s\n", error.c_str());
         return 1;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window* w = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
-                                     960, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_GLContext c = w ? SDL_GL_CreateContext(w) : nullptr;
-    if (!c) {
-        std::fprintf(stderr, "process_window_floor: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
     }
     // Through the context's own entry points, as the engine loads them.
-    auto clearColor = reinterpret_cast<void (*)(float, float, float, float)>(
-        SDL_GL_GetProcAddress("glClearColor"));
-    auto clear = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glClear"));
+    auto load = engine::Window::glLoader();
+    auto clearColor = reinterpret_cast<void (*)(float, float, float, float)>(load("glClearColor"));
+    auto clear = reinterpret_cast<void (*)(unsigned)>(load("glClear"));
     if (!clearColor || !clear) {
         std::fprintf(stderr, "process_window_floor: no glClear\n");
         return 1;
     }
+    constexpr unsigned colourAndDepth = 0x4000 | 0x0100; // GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT
     clearColor(0.2f, 0.3f, 0.4f, 1);
-    clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SDL_GL_SwapWindow(w);
-    SDL_GL_DeleteContext(c);
-    SDL_DestroyWindow(w);
-    SDL_Quit();
+    clear(colourAndDepth);
+    window->swap();
     return 0;
 }

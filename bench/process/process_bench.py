@@ -2,9 +2,9 @@
 """Whole-process timings of fusetag: wall time from starting the executable to its exit,
 best of N runs (and the median), each beside the same command stopped after one frame,
 so what the simulation itself costs shows apart from starting and stopping. The window's
-first frame runs on a display (a private Xvfb when there is none) beside a bare SDL
-window showing one frame. Other arguments (such as scripts/bench's --benchmark_*) are
-ignored."""
+first frame runs on a display (a private Xvfb when there is none) beside the bare
+platform window showing one frame. Other arguments (such as scripts/bench's
+--benchmark_*) are ignored."""
 import argparse
 import os
 import shutil
@@ -86,7 +86,7 @@ def main():
             server, env["DISPLAY"] = start_xvfb()
         try:
             first, floor = measure([game + ["--frames", "1"], [args.floor]], args.runs, env)
-            rows.append(("the window's first frame", first, floor, "bare SDL window"))
+            rows.append(("the window's first frame", first, floor, "bare window"))
         finally:
             if server:
                 server.kill()
