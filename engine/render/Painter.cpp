@@ -102,6 +102,7 @@ struct Painter::Impl {
 };
 
 struct PainterFonts {
+    bool haveFiles = false;
     std::future<std::unique_ptr<FontSet>> building;
 };
 
@@ -131,12 +132,11 @@ std::unique_ptr<FontSet> buildFonts(bool haveFiles) {
 } // namespace
 
 std::shared_ptr<PainterFonts> Painter::prepareFonts() {
-    bool haveFiles = std::filesystem::exists(fontRegular) && std::filesystem::exists(fontBold);
-    if (!haveFiles)
-        Log::warning(std::string("the DejaVu fonts are missing (") + fontRegular +
-                     "); text uses ImGui's built-in font");
     auto fonts = std::make_shared<PainterFonts>();
-    fonts->building = std::async(std::launch::async, buildFonts, haveFiles);
+    fonts->haveFiles = std::filesystem::exists(fontRegular) && std::filesystem::exists(fontBold);
+    // On this thread after all when no thread can be started.
+    fonts->building =
+        std::async(std::launch::async | std::launch::deferred, buildFonts, fonts->haveFiles);
     return fonts;
 }
 
@@ -144,6 +144,9 @@ std::unique_ptr<Painter> Painter::create(Window& window, std::string& error,
                                          std::shared_ptr<PainterFonts> fonts) {
     if (!fonts)
         fonts = prepareFonts();
+    if (!fonts->haveFiles)
+        Log::warning(std::string("the DejaVu fonts are missing (") + fontRegular +
+                     "); text uses ImGui's built-in font");
     std::unique_ptr<Painter> p(new Painter());
     p->impl_ = std::make_unique<Impl>();
     Impl& m = *p->impl_;

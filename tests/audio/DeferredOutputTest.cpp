@@ -1,6 +1,7 @@
 // The device that opens after the first frame: what was asked of it before then is heard
 // once it is open, in order and at the latest volume; stopped voices never sound.
 #include "engine/audio/DeferredOutput.hpp"
+#include "engine/audio/AudioSystem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,19 @@ TEST(DeferredOutputTest, WithoutADeviceHeldVoicesAreForgotten) {
     out.stop(held);
     out.setVolume(held, 0.5f);
     EXPECT_EQ(out.start(clip("click"), false, 1.0f), 0u);
+}
+
+TEST(DeferredOutputTest, TheAudioSystemOpensTheDeviceAsTheSecondFrameBegins) {
+    int opens = 0;
+    AudioSystem system([&] {
+        ++opens;
+        return std::unique_ptr<AudioOutput>();
+    });
+    system.beginFrame(); // the first frame is drawn without waiting for the device
+    EXPECT_EQ(opens, 0);
+    system.beginFrame();
+    system.beginFrame();
+    EXPECT_EQ(opens, 1);
 }
 
 } // namespace
