@@ -37,17 +37,31 @@ AudioClip loadUncached(std::string_view name) {
 }
 } // namespace
 
+ClipData::ClipData(std::string clipName, SoundDescription sound)
+    : name(std::move(clipName)), loops(sound.loop), sound_(std::move(sound)),
+      sampleCount_(sampleCount(sound_)) {
+    buffer_.sampleRate = sound_.sampleRate;
+}
+
+const SampleBuffer& ClipData::buffer() const {
+    std::call_once(made_, [this] {
+        if (sampleCount_ > 0)
+            buffer_ = synthesize(sound_);
+    });
+    return buffer_;
+}
+
+double ClipData::length() const {
+    return sound_.sampleRate > 0 ? double(sampleCount_) / sound_.sampleRate : 0;
+}
+
 std::shared_ptr<const ClipData> synthesizeClip(std::string name, const SoundDescription& sound,
                                                std::string& error) {
-    auto data = std::make_shared<ClipData>();
-    data->name = std::move(name);
-    data->buffer = synthesize(sound);
-    data->loops = sound.loop;
-    if (data->buffer.samples.empty()) {
+    if (sampleCount(sound) == 0) {
         error = "/: the sound has no length";
         return nullptr;
     }
-    return data;
+    return std::make_shared<ClipData>(std::move(name), sound);
 }
 
 std::shared_ptr<const ClipData> synthesizeClip(std::string name, const nlohmann::json& description,

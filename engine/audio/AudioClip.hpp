@@ -5,17 +5,33 @@
 
 #include "engine/audio/Synthesizer.hpp"
 
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 namespace engine {
 
-// The synthesised sound behind a clip.
-struct ClipData {
+// The synthesised sound behind a clip. The samples are made on first use: only an audio
+// device needs them, and a run without one would otherwise synthesise every sound it loads.
+class ClipData {
+public:
+    ClipData() = default;
+    ClipData(std::string clipName, SoundDescription sound);
+
     std::string name;
-    SampleBuffer buffer;
     bool loops = false; // the description is made to loop seamlessly
+
+    [[nodiscard]] const SampleBuffer& buffer() const;
+    // Seconds of sound, known without synthesising it.
+    [[nodiscard]] double length() const;
+
+private:
+    SoundDescription sound_;
+    std::size_t sampleCount_ = 0;
+    mutable std::once_flag made_;
+    mutable SampleBuffer buffer_;
 };
 
 class AudioClip {
@@ -36,7 +52,7 @@ public:
     // The name it was asked for by ("tick"); empty for no clip at all.
     [[nodiscard]] const std::string& name() const { return name_; }
     // Seconds of sound; 0 without sound.
-    [[nodiscard]] double length() const { return data_ ? data_->buffer.length() : 0; }
+    [[nodiscard]] double length() const { return data_ ? data_->length() : 0; }
     [[nodiscard]] const ClipData* data() const { return data_.get(); }
     [[nodiscard]] const std::shared_ptr<const ClipData>& shared() const { return data_; }
 
@@ -49,8 +65,9 @@ private:
     std::shared_ptr<const ClipData> data_;
 };
 
-// Synthesises a checked description without touching any cache; nullptr with `error` set
-// (and nothing logged) when it gives no sound.
+// The clip of a checked description, without touching any cache (its samples are
+// synthesised on first use); nullptr with `error` set (and nothing logged) when it gives
+// no sound.
 [[nodiscard]] std::shared_ptr<const ClipData>
 synthesizeClip(std::string name, const SoundDescription& sound, std::string& error);
 

@@ -19,8 +19,10 @@ void installAudioModule(Engine& engine, const AudioOptions& options) {
         .op("stop", &AudioSource::stop);
     if (engine.subsystem<AudioSystem>())
         return;
-    engine.addSubsystem(
-        std::make_unique<AudioSystem>(options.device ? openMixerOutput() : nullptr));
+    if (options.device)
+        engine.addSubsystem(std::make_unique<AudioSystem>(DeferredOutput::Opener(openMixerOutput)));
+    else
+        engine.addSubsystem(std::make_unique<AudioSystem>());
 }
 
 } // namespace engine

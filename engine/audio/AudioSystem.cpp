@@ -10,7 +10,23 @@ namespace engine {
 
 AudioSystem::AudioSystem(std::unique_ptr<AudioOutput> output) : output_(std::move(output)) {}
 
+AudioSystem::AudioSystem(DeferredOutput::Opener openDevice) {
+    auto deferred = std::make_unique<DeferredOutput>(std::move(openDevice));
+    deferred_ = deferred.get();
+    output_ = std::move(deferred);
+}
+
 AudioSystem::~AudioSystem() = default;
+
+void AudioSystem::beginFrame() {
+    if (!deferred_)
+        return;
+    if (firstFrameBegun_) {
+        deferred_->open();
+        deferred_ = nullptr;
+    }
+    firstFrameBegun_ = true;
+}
 
 AudioSystem* AudioSystem::current() {
     Engine* e = Engine::tryCurrent();

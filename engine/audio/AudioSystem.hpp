@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioOutput.hpp"
+#include "engine/audio/DeferredOutput.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/Subsystem.hpp"
 
@@ -22,9 +23,13 @@ class AudioSystem final : public Subsystem {
 public:
     // `output` nullptr: nothing is heard, everything is still traced.
     explicit AudioSystem(std::unique_ptr<AudioOutput> output = nullptr);
+    // The device opens at the start of the second frame, once the first one is shown;
+    // sounds started before then begin when it is open.
+    explicit AudioSystem(DeferredOutput::Opener openDevice);
     ~AudioSystem() override;
 
     [[nodiscard]] int order() const override { return 40; }
+    void beginFrame() override;
     void advance(float dt, float unscaledDt) override;
 
     // The running engine's audio system, or nullptr when the module is not installed.
@@ -42,6 +47,8 @@ public:
 
 private:
     std::unique_ptr<AudioOutput> output_;
+    DeferredOutput* deferred_ = nullptr; // output_, while its device is still to open
+    bool firstFrameBegun_ = false;
     std::vector<Ref<AudioSource>> sounding_;
     std::map<std::string, AudioClip, std::less<>> clips_;
 };

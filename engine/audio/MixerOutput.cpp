@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <string>
+#include <type_traits>
 #include <unordered_map>
 
 namespace engine {
@@ -50,17 +52,64 @@ private:
     SetHandler setHandler_ = nullptr;
 };
 
+// SDL2_mixer, loaded when the device opens rather than linked: with its codecs it brings
+// some twenty libraries that every start would map and relocate, headless runs included.
+struct MixerLibrary {
+    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_PlayChannel) PlayChannel = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    decltype(&Mix_Playing) Playing = nullptr;
+    decltype(&Mix_GetChunk) GetChunk = nullptr;
+    std::string error; // why it did not load; empty once loaded
+
+    MixerLibrary() {
+        constexpr const char* name = "libSDL2_mixer-2.0.so.0";
+        void* lib = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = ::dlerror();
+            error = why ? why : name;
+            return;
+        }
+        // Kept loaded for the process: chunks and the device may outlive any one output.
+        auto get = [&](auto& fn, const char* symbol) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, symbol));
+            if (!fn && error.empty())
+                error = std::string(name) + " lacks " + symbol;
+        };
+        get(OpenAudio, "Mix_OpenAudio");
+        get(CloseAudio, "Mix_CloseAudio");
+        get(AllocateChannels, "Mix_AllocateChannels");
+        get(LoadWAV_RW, "Mix_LoadWAV_RW");
+        get(FreeChunk, "Mix_FreeChunk");
+        get(PlayChannel, "Mix_PlayChannel");
+        get(HaltChannel, "Mix_HaltChannel");
+        get(Volume, "Mix_Volume");
+        get(Playing, "Mix_Playing");
+        get(GetChunk, "Mix_GetChunk");
+    }
+};
+
+const MixerLibrary& mixer() {
+    static const MixerLibrary library;
+    return library;
+}
+
 constexpr int channelCount = 32; // voices that can sound at once
 
 class MixerOutput final : public AudioOutput {
 public:
-    MixerOutput() { Mix_AllocateChannels(channelCount); }
+    MixerOutput() { mixer().AllocateChannels(channelCount); }
 
     ~MixerOutput() override {
-        Mix_HaltChannel(-1);
+        mixer().HaltChannel(-1);
         for (auto& [data, chunk] : chunks_)
-            Mix_FreeChunk(chunk.chunk);
-        Mix_CloseAudio();
+            mixer().FreeChunk(chunk.chunk);
+        mixer().CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -68,7 +117,7 @@ public:
         Mix_Chunk* chunk = chunkFor(clip);
         if (!chunk)
             return 0;
-        int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        int channel = mixer().PlayChannel(-1, chunk, loop ? -1 : 0);
         if (channel < 0) {
             if (!warnedFull_)
                 Log::warning("Audio: every mixer channel is busy; sound '" + clip->name +
@@ -76,7 +125,7 @@ public:
             warnedFull_ = true;
             return 0;
         }
-        Mix_Volume(channel, toMixer(volume));
+        mixer().Volume(channel, toMixer(volume));
         VoiceId id = ++nextVoice_;
         voices_[id] = {channel, chunk};
         return id;
@@ -87,15 +136,16 @@ public:
         if (it == voices_.end())
             return;
         // The channel may already serve another clip once ours ended.
-        if (Mix_Playing(it->second.channel) && Mix_GetChunk(it->second.channel) == it->second.chunk)
-            Mix_HaltChannel(it->second.channel);
+        if (mixer().Playing(it->second.channel) &&
+            mixer().GetChunk(it->second.channel) == it->second.chunk)
+            mixer().HaltChannel(it->second.channel);
         voices_.erase(it);
     }
 
     void setVolume(VoiceId voice, float volume) override {
         auto it = voices_.find(voice);
-        if (it != voices_.end() && Mix_GetChunk(it->second.channel) == it->second.chunk)
-            Mix_Volume(it->second.channel, toMixer(volume));
+        if (it != voices_.end() && mixer().GetChunk(it->second.channel) == it->second.chunk)
+            mixer().Volume(it->second.channel, toMixer(volume));
     }
 
     void release(VoiceId voice) override { voices_.erase(voice); }
@@ -118,9 +168,9 @@ private:
         auto it = chunks_.find(clip.get());
         if (it != chunks_.end())
             return it->second.chunk;
-        auto wav = encodeWav(clip->buffer);
+        auto wav = encodeWav(clip->buffer());
         SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), int(wav.size()));
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        Mix_Chunk* chunk = rw ? mixer().LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk)
             Log::warning("Audio: the mixer refused sound '" + clip->name + "' (" + Mix_GetError() +
                          ").");
@@ -137,13 +187,18 @@ private:
 } // namespace
 
 std::unique_ptr<AudioOutput> openMixerOutput() {
+    if (!mixer().error.empty()) {
+        Log::warning("Audio: the mixer library did not load (" + mixer().error +
+                     "); sounds are only recorded.");
+        return nullptr;
+    }
     QuietAlsaWhileOpening quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::warning(std::string("Audio: no audio device (") + SDL_GetError() +
                      "); sounds are only recorded.");
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (mixer().OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         Log::warning(std::string("Audio: the mixer could not open the device (") + Mix_GetError() +
                      "); sounds are only recorded.");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -106,14 +106,18 @@ float envelopeLevel(const Envelope& e, float held, float t) {
     return fromLevel * (1.0f - r / e.release);
 }
 
-SampleBuffer synthesize(const SoundDescription& sound) {
-    SampleBuffer buf;
-    buf.sampleRate = sound.sampleRate;
+std::size_t sampleCount(const SoundDescription& sound) {
     double length = sound.length;
     if (length <= 0)
         for (const Tone& t : sound.tones)
             length = std::max(length, toneEnd(t));
-    buf.samples.assign(std::size_t(std::llround(length * sound.sampleRate)), 0.0f);
+    return std::size_t(std::llround(length * sound.sampleRate));
+}
+
+SampleBuffer synthesize(const SoundDescription& sound) {
+    SampleBuffer buf;
+    buf.sampleRate = sound.sampleRate;
+    buf.samples.assign(sampleCount(sound), 0.0f);
     std::uint32_t seed = 1;
     for (const Tone& t : sound.tones)
         renderTone(t, seed++, buf.samples, sound.sampleRate, sound.loop);

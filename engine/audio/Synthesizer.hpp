@@ -4,6 +4,7 @@
 
 #include "engine/audio/SoundDescription.hpp"
 
+#include <cstddef>
 #include <vector>
 
 namespace engine {
@@ -19,6 +20,8 @@ struct SampleBuffer {
 };
 
 [[nodiscard]] SampleBuffer synthesize(const SoundDescription& sound);
+// How many samples synthesize() makes, without making them.
+[[nodiscard]] std::size_t sampleCount(const SoundDescription& sound);
 
 // The envelope's level `t` seconds after a note began that is held for `held` seconds.
 [[nodiscard]] float envelopeLevel(const Envelope& envelope, float held, float t);

@@ -14,6 +14,10 @@ bool videoDriverIsReal() {
     return d && std::strcmp(d, "offscreen") != 0 && std::strcmp(d, "dummy") != 0;
 }
 
+// The video subsystem a successful display probe left running for the window to take
+// over: connecting to the display again would cost the start as much once more.
+bool probeHoldsVideo = false;
+
 } // namespace
 
 bool displayAvailable() {
@@ -22,7 +26,10 @@ bool displayAvailable() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     bool real = videoDriverIsReal();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (real)
+        probeHoldsVideo = true;
+    else
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return real;
 }
 
@@ -34,6 +41,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
+    }
+    if (probeHoldsVideo) {
+        // The window's own reference replaces the probe's.
+        probeHoldsVideo = false;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     if (!options.offscreen && !videoDriverIsReal()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);

@@ -58,7 +58,8 @@ private:
     int screenSaver_ = -1;
 };
 
-// Whether a real display is there to open a window on (not the offscreen driver).
+// Whether a real display is there to open a window on (not the offscreen driver). On yes
+// the connection stays open for the next Window::open to take over.
 [[nodiscard]] bool displayAvailable();
 
 } // namespace engine

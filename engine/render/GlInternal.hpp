@@ -70,7 +70,6 @@
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                                           \
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                                     \
     X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv)                                                   \
-    X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                                                   \
     X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                                                 \
     X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                           \
     X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                                                 \
@@ -145,7 +144,6 @@ FUSETAG_GL_FUNCTIONS(FUSETAG_GL_DECLARE)
 #define glTexImage2D fusetag_glTexImage2D
 #define glTexParameteri fusetag_glTexParameteri
 #define glTexParameterfv fusetag_glTexParameterfv
-#define glGenerateMipmap fusetag_glGenerateMipmap
 #define glGenFramebuffers fusetag_glGenFramebuffers
 #define glDeleteFramebuffers fusetag_glDeleteFramebuffers
 #define glBindFramebuffer fusetag_glBindFramebuffer

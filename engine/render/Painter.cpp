@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <vector>
 
@@ -44,17 +45,24 @@ ImU32 colorOf(glm::vec4 c) {
 
 } // namespace
 
-struct Painter::Impl {
-    ImGuiContext* context = nullptr;
-    Window* window = nullptr;
+// The interface's fonts, rasterised apart from any ImGui context so that it can happen on
+// a worker thread while the window and its GL context open.
+struct FontSet {
+    ImFontAtlas atlas;
     ImFont* regular[3] = {};
     ImFont* bold[3] = {};
+};
+
+struct Painter::Impl {
+    std::unique_ptr<FontSet> fonts; // shared with the context, which does not own it
+    ImGuiContext* context = nullptr;
+    Window* window = nullptr;
     ImDrawList* list = nullptr;
     std::map<std::string, GLuint, std::less<>> textures;
     std::map<std::string, bool, std::less<>> missing;
 
     ImFont* font(bool isBold, float pixels) const {
-        ImFont* const* set = isBold ? bold : regular;
+        ImFont* const* set = isBold ? fonts->bold : fonts->regular;
         for (int i = 0; i < 3; ++i)
             if (set[i] && (set[i]->FontSize >= pixels || i == 2))
                 return set[i];
@@ -78,7 +86,10 @@ struct Painter::Impl {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p->width, p->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      p->rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        int level = 0;
+        for (const Picture& m : mipLevels(*p))
+            glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, m.width, m.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, m.rgba.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         GLint wrap = p->tiles ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -90,33 +101,64 @@ struct Painter::Impl {
     }
 };
 
-std::unique_ptr<Painter> Painter::create(Window& window, std::string& error) {
+struct PainterFonts {
+    bool haveFiles = false;
+    std::future<std::unique_ptr<FontSet>> building;
+};
+
+namespace {
+
+std::unique_ptr<FontSet> buildFonts(bool haveFiles) {
+    auto set = std::make_unique<FontSet>();
+    if (haveFiles) {
+        for (int i = 0; i < 3; ++i) {
+            ImFontConfig cfg;
+            cfg.OversampleH = 2;
+            cfg.OversampleV = 1;
+            set->regular[i] =
+                set->atlas.AddFontFromFileTTF(fontRegular, fontSizes[i], &cfg, glyphRanges);
+            set->bold[i] = set->atlas.AddFontFromFileTTF(fontBold, fontSizes[i], &cfg, glyphRanges);
+        }
+    } else {
+        set->atlas.AddFontDefault();
+    }
+    // The form the OpenGL back end uploads, made here rather than at the first frame.
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    set->atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    return set;
+}
+
+} // namespace
+
+std::shared_ptr<PainterFonts> Painter::prepareFonts() {
+    auto fonts = std::make_shared<PainterFonts>();
+    fonts->haveFiles = std::filesystem::exists(fontRegular) && std::filesystem::exists(fontBold);
+    // On this thread after all when no thread can be started.
+    fonts->building =
+        std::async(std::launch::async | std::launch::deferred, buildFonts, fonts->haveFiles);
+    return fonts;
+}
+
+std::unique_ptr<Painter> Painter::create(Window& window, std::string& error,
+                                         std::shared_ptr<PainterFonts> fonts) {
+    if (!fonts)
+        fonts = prepareFonts();
+    if (!fonts->haveFiles)
+        Log::warning(std::string("the DejaVu fonts are missing (") + fontRegular +
+                     "); text uses ImGui's built-in font");
     std::unique_ptr<Painter> p(new Painter());
     p->impl_ = std::make_unique<Impl>();
     Impl& m = *p->impl_;
     m.window = &window;
+    m.fonts = fonts->building.get();
     IMGUI_CHECKVERSION();
-    m.context = ImGui::CreateContext();
+    m.context = ImGui::CreateContext(&m.fonts->atlas);
     ImGui::SetCurrentContext(m.context);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
 
-    bool haveFonts = std::filesystem::exists(fontRegular) && std::filesystem::exists(fontBold);
-    if (haveFonts) {
-        for (int i = 0; i < 3; ++i) {
-            ImFontConfig cfg;
-            cfg.OversampleH = 2;
-            cfg.OversampleV = 1;
-            m.regular[i] =
-                io.Fonts->AddFontFromFileTTF(fontRegular, fontSizes[i], &cfg, glyphRanges);
-            m.bold[i] = io.Fonts->AddFontFromFileTTF(fontBold, fontSizes[i], &cfg, glyphRanges);
-        }
-    } else {
-        Log::warning(std::string("the DejaVu fonts are missing (") + fontRegular +
-                     "); text uses ImGui's built-in font");
-        io.Fonts->AddFontDefault();
-    }
     if (!ImGui_ImplSDL2_InitForOpenGL(window.handle(), window.glContext())) {
         error = "cannot start ImGui's SDL back end";
         ImGui::DestroyContext(m.context);

@@ -14,6 +14,7 @@
 namespace engine {
 
 class Window;
+struct PainterFonts;
 
 struct TextStyle {
     float size = 32; // line height in the painter's local units
@@ -26,8 +27,12 @@ struct TextStyle {
 
 class Painter {
 public:
-    // Sets up ImGui on the window's GL context; nullptr and `error` when it cannot.
-    static std::unique_ptr<Painter> create(Window& window, std::string& error);
+    // Starts rasterising the fonts on a worker thread, to overlap opening the window.
+    [[nodiscard]] static std::shared_ptr<PainterFonts> prepareFonts();
+    // Sets up ImGui on the window's GL context with `fonts` (prepared here when null);
+    // nullptr and `error` when it cannot.
+    static std::unique_ptr<Painter> create(Window& window, std::string& error,
+                                           std::shared_ptr<PainterFonts> fonts = nullptr);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;

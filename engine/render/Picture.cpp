@@ -488,6 +488,44 @@ std::mutex& libraryMutex() {
 
 } // namespace
 
+std::vector<Picture> mipLevels(const Picture& picture) {
+    std::vector<Picture> out;
+    int levels = 0;
+    for (int w = picture.width, h = picture.height; w > 1 || h > 1; w /= 2, h /= 2)
+        ++levels;
+    out.reserve(std::size_t(levels)); // each level reads the one before it in place
+    const Picture* src = &picture;
+    while (src->width > 1 || src->height > 1) {
+        Picture next;
+        next.width = std::max(1, src->width / 2);
+        next.height = std::max(1, src->height / 2);
+        next.tiles = src->tiles;
+        next.rgba.resize(std::size_t(next.width) * std::size_t(next.height) * 4);
+        for (int y = 0; y < next.height; ++y) {
+            const int y0 = std::min(2 * y, src->height - 1),
+                      y1 = std::min(2 * y + 1, src->height - 1);
+            for (int x = 0; x < next.width; ++x) {
+                const int x0 = std::min(2 * x, src->width - 1),
+                          x1 = std::min(2 * x + 1, src->width - 1);
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int px, int py) {
+                        return unsigned(src->rgba[(std::size_t(py) * std::size_t(src->width) +
+                                                   std::size_t(px)) *
+                                                      4 +
+                                                  std::size_t(c)]);
+                    };
+                    const unsigned sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                    next.rgba[(std::size_t(y) * std::size_t(next.width) + std::size_t(x)) * 4 +
+                              std::size_t(c)] = std::uint8_t((sum + 2) / 4);
+                }
+            }
+        }
+        out.push_back(std::move(next));
+        src = &out.back();
+    }
+    return out;
+}
+
 const Picture* PictureLibrary::find(std::string_view name) {
     std::lock_guard lock(libraryMutex());
     auto& lib = library();

@@ -18,6 +18,11 @@ struct Picture {
     bool tiles = false;             // repeats seamlessly (patterns)
 };
 
+// The smaller levels of a picture's mipmap chain, each half the one before (a 2 x 2
+// average, edges clamped) down to 1 x 1. Made here rather than by the driver: a software
+// driver compiles a shader for its first mipmap blit, which would stall the first frame.
+[[nodiscard]] std::vector<Picture> mipLevels(const Picture& picture);
+
 class PictureLibrary {
 public:
     // The picture called `name`, made on first use, or nullptr for an unknown name.

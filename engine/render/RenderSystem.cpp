@@ -141,6 +141,7 @@ bool RenderSystem::ensureSurface(bool offscreen) {
     wo.height = std::max(1, Screen::height());
     wo.offscreen = offscreen;
     std::string error;
+    auto fonts = Painter::prepareFonts(); // rasterised while the window opens
     window_ = Window::open(wo, error);
     if (window_) {
         if (std::string missing = gl::load(Window::glLoader()); !missing.empty()) {
@@ -153,7 +154,7 @@ bool RenderSystem::ensureSurface(bool offscreen) {
         Screen::setSize(size.x, size.y);
         renderer_ = Renderer::create(error);
         if (renderer_) {
-            painter_ = Painter::create(*window_, error);
+            painter_ = Painter::create(*window_, error, std::move(fonts));
             if (painter_) {
                 if (!offscreen)
                     openEvents();

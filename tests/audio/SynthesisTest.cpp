@@ -165,7 +165,8 @@ TEST(GameSounds, EverySoundTheGameNeedsIsThereAndPlaysCleanly) {
         std::string error;
         auto clip = synthesizeClip(name, json::parse(in), error);
         ASSERT_TRUE(clip) << name << ": " << error;
-        const SampleBuffer& b = clip->buffer;
+        const SampleBuffer& b = clip->buffer();
+        EXPECT_DOUBLE_EQ(clip->length(), b.length()) << name << ": length before synthesis";
         EXPECT_GT(peak(b), 0.2f) << name << " is nearly silent";
         EXPECT_LT(peak(b), 1.0f) << name << " clips";
         if (name.find("music") != std::string::npos) {

@@ -1,0 +1,58 @@
+// The mipmap chain made on the CPU: every level down to 1 x 1, each a 2 x 2 average of
+// the one above, odd edges clamped rather than read past.
+#include "engine/render/Picture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+using namespace engine;
+
+namespace {
+
+Picture filled(int w, int h, auto valueAt) {
+    Picture p;
+    p.width = w;
+    p.height = h;
+    p.rgba.resize(std::size_t(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                p.rgba[std::size_t((y * w + x) * 4 + c)] = std::uint8_t(valueAt(x, y, c));
+    return p;
+}
+
+TEST(PictureTest, MipLevelsHalveDownToOnePixel) {
+    const std::pair<int, int> sizes[] = {{256, 256}, {128, 32}, {5, 3}, {1, 7}, {1, 1}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        auto levels = mipLevels(filled(w, h, [](int, int, int) { return 9; }));
+        for (const Picture& m : levels) {
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            EXPECT_EQ(m.width, w);
+            EXPECT_EQ(m.height, h);
+            ASSERT_EQ(m.rgba.size(), std::size_t(w * h * 4));
+            for (auto v : m.rgba)
+                EXPECT_EQ(v, 9);
+        }
+        EXPECT_EQ(w, 1);
+        EXPECT_EQ(h, 1);
+    }
+}
+
+TEST(PictureTest, MipLevelsAverageEachChannelAndClampOddEdges) {
+    // 3 x 1: the second level's one pixel averages columns 0 and 1; column 2 is dropped.
+    Picture p = filled(3, 1, [](int x, int, int c) { return x * 100 + c; });
+    auto levels = mipLevels(p);
+    ASSERT_EQ(levels.size(), 1u);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(levels[0].rgba[std::size_t(c)], 50 + c);
+    // 1 x 2: the row is clamped, so the two rows are averaged with themselves.
+    auto tall = mipLevels(filled(1, 2, [](int, int y, int) { return y ? 255 : 0; }));
+    ASSERT_EQ(tall.size(), 1u);
+    EXPECT_EQ(tall[0].rgba[0], 128);
+}
+
+} // namespace
