@@ -90,9 +90,13 @@ void BM_FrameWrite(benchmark::State& state) {
     }
     state.counters["worst_ms"] = worst;
 }
+// A frame that changes every key cannot be cheaper than the whole file: it is rewritten.
+// The same rewrite folds the journal into the file once it has grown by half the file.
 BENCHMARK(BM_FrameWrite)
     ->ArgNames({"keys", "changed"})
     ->ArgsProduct({{10, 1000, 100000}, {1, 8}})
+    ->Args({1000, 1000})
+    ->Args({100000, 100000})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

@@ -157,10 +157,6 @@ std::string toValue(const std::string& key, const json& value, PrefValue& out) {
     return {};
 }
 
-json toJson(const PrefValue& value) {
-    return std::visit([](const auto& v) { return json(v); }, value);
-}
-
 // Texts are meant to be UTF-8; invalid bytes are written as U+FFFD rather than failing
 // every write from then on.
 std::string dumpLenient(const json& doc, int indent) {
@@ -206,16 +202,35 @@ std::string parseDocument(const std::string& text, Values& out, std::uint64_t& g
     return {};
 }
 
+// A key or a value as JSON text. Written entry by entry rather than through a document
+// of the whole map: a rewrite of a large store costs a third as much.
+std::string textJson(std::string_view text) {
+    return dumpLenient(json(text), -1);
+}
+
+std::string valueJson(const PrefValue& value) {
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        return std::to_string(*i);
+    }
+    return textJson(std::get<std::string>(value));
+}
+
 std::string documentText(const Values& values, std::uint64_t generation) {
-    json members = json::object();
-    for (const auto& [key, value] : values) {
-        members[key] = toJson(value);
-    }
-    json doc = {{"format", kFormat}, {"values", std::move(members)}};
+    std::string text = "{\n  \"format\": " + std::to_string(kFormat) + ",\n";
     if (generation > 0) {
-        doc["generation"] = generation;
+        text += "  \"generation\": " + std::to_string(generation) + ",\n";
     }
-    return dumpLenient(doc, 2) + "\n";
+    text += "  \"values\": {";
+    const char* separator = "\n    ";
+    for (const auto& [key, value] : values) {
+        text += separator;
+        text += textJson(key);
+        text += ": ";
+        text += valueJson(value);
+        separator = ",\n    ";
+    }
+    text += values.empty() ? "}\n}\n" : "\n  }\n}\n";
+    return text;
 }
 
 // ---------------------------------------------------------------- the journal's records
@@ -241,36 +256,50 @@ std::uint32_t crc32(std::string_view bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
-std::string journalLine(const json& record) {
-    const std::string text = dumpLenient(record, -1);
+// One line of the journal: the check, the record, a newline.
+std::string journalLine(const std::string& text) {
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", crc32(text));
     return std::string(crc) + " " + text + "\n";
 }
 
 std::string journalHeader(std::uint64_t generation) {
-    return journalLine({{"journal", kJournalFormat}, {"file", generation}});
+    return journalLine(dumpLenient({{"journal", kJournalFormat}, {"file", generation}}, -1));
 }
 
-// The record of the keys in `changed`: their values now, or their deletion.
-std::string journalRecord(const Values& values, const std::set<std::string, std::less<>>& changed) {
-    json set = json::object();
-    json del = json::array();
+// The record of the keys in `changed`: their values now, or their deletion. nullopt once
+// it would be longer than `maxBytes`: rewriting the file is the better buy then.
+std::optional<std::string> journalRecord(const Values& values,
+                                         const std::set<std::string, std::less<>>& changed,
+                                         std::size_t maxBytes) {
+    std::string set;
+    std::string del;
     for (const std::string& key : changed) {
+        std::string& list = values.contains(key) ? set : del;
+        if (!list.empty()) {
+            list += ',';
+        }
+        list += textJson(key);
         if (auto it = values.find(key); it != values.end()) {
-            set[key] = toJson(it->second);
-        } else {
-            del.push_back(key);
+            list += ':';
+            list += valueJson(it->second);
+        }
+        if (set.size() + del.size() > maxBytes) {
+            return std::nullopt;
         }
     }
-    json record = json::object();
+    std::string text = "{";
     if (!set.empty()) {
-        record["set"] = std::move(set);
+        text += "\"set\":{" + set + "}";
     }
     if (!del.empty()) {
-        record["del"] = std::move(del);
+        text += std::string(set.empty() ? "" : ",") + "\"del\":[" + del + "]";
     }
-    return journalLine(record);
+    text += "}";
+    if (text.size() + 10 > maxBytes) {
+        return std::nullopt;
+    }
+    return journalLine(text);
 }
 
 // One line without its newline: the checked JSON, or nullopt.
@@ -596,7 +625,10 @@ PrefsStore::LoadResult PrefsStore::load() {
     if (std::string error = rewriteFile(); !error.empty()) {
         result.warning += std::string(result.warning.empty() ? "" : "; ") +
                           "its journal could not be folded into it yet: " + error;
-    } else if (!journalKeptAs_.empty()) {
+        return result; // the next flush tries again
+    }
+    dirty_ = false;
+    if (!journalKeptAs_.empty()) {
         result.warning += "; the journal was kept as " + journalKeptAs_.string();
     }
     return result;
@@ -745,12 +777,12 @@ std::string PrefsStore::flush() {
     }
     std::string appendError;
     if (!rewrite_) {
-        const std::string record = journalRecord(values_, changed_);
         // Half the file: rewriting it then costs at most two bytes per byte appended.
         const std::size_t limit =
             std::min(std::max(journalMinBytes_, fileBytes_ / 2), maxFileBytes_);
-        if (journalBytes_ + record.size() <= limit) {
-            appendError = appendToJournal(record);
+        const std::size_t room = limit > journalBytes_ ? limit - journalBytes_ : 0;
+        if (std::optional<std::string> record = journalRecord(values_, changed_, room)) {
+            appendError = appendToJournal(*record);
             if (appendError.empty()) {
                 changed_.clear();
                 dirty_ = false;

@@ -85,7 +85,7 @@ public:
     [[nodiscard]] std::filesystem::path journalFile() const;
 
     // The size the journal may always reach before it is folded into the file, in bytes.
-    static constexpr std::size_t kDefaultJournalMinBytes = 64u << 10;
+    static constexpr std::size_t kDefaultJournalMinBytes = 16u << 10;
     void setJournalMinBytes(std::size_t bytes) { journalMinBytes_ = bytes; }
     [[nodiscard]] std::size_t journalMinBytes() const { return journalMinBytes_; }
 

@@ -468,6 +468,16 @@ TEST(PrefsJournal, AFrameAppendsItsChangesAndTheFileIsRewrittenOnlyNowAndThen) {
     auto doc = nlohmann::json::parse(readFile(file));
     EXPECT_EQ(doc["format"], 1);
     EXPECT_TRUE(doc["values"].is_object());
+
+    // A frame that changes more than the journal may take rewrites the file instead.
+    for (int i = 0; i < 300; ++i) {
+        store.set("many" + std::to_string(i), i);
+    }
+    ASSERT_EQ(store.flush(), "");
+    EXPECT_FALSE(fs::exists(store.journalFile()));
+    PrefsStore after(file);
+    ASSERT_TRUE(after.load().ok);
+    EXPECT_EQ(after.values(), store.values());
 }
 
 TEST(PrefsJournal, DeleteAllRewritesTheFile) {
@@ -532,6 +542,7 @@ TEST_P(PrefsJournalDamage, ReplaysTheGoodBeginningAndLeavesNothingToAppendAfter)
         EXPECT_EQ(result.warning.empty(), !c.keptAside) << result.warning;
         EXPECT_EQ(filesStartingWith(dir.path(), "prefs.json.journal.corrupt-").size(),
                   c.keptAside ? 1u : 0u);
+        EXPECT_FALSE(store.dirty()) << "what was good is in the file already";
         // Whatever was wrong is behind us: the next change is appended and read back.
         store.set("d", 4);
         ASSERT_EQ(store.flush(), "");
