@@ -2,7 +2,7 @@
 PRESETS_TEST := default asan
 JOBS ?= $(shell nproc)
 
-.PHONY: play test deps build build-% test-% bench clean format
+.PHONY: play test deps build build-% test-% bench soak clean format
 
 # Only the game: the tests and benchmarks are built by `make test` and `make bench`.
 play: deps
@@ -27,6 +27,14 @@ test-%: build-%
 
 bench: deps build-default
 	@scripts/bench
+
+# Not part of `make test`: the game played headless for SOAK_SECONDS seconds of wall-clock
+# time, cycling through every scene; fails when memory grows after warm-up.
+SOAK_SECONDS ?= 300
+soak: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target soak
+	@build/default/bench/soak/soak --seconds $(SOAK_SECONDS)
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

@@ -110,6 +110,8 @@ Engine::Engine(EngineSettings settings)
             Log::error("The preference file " + prefs_->file()->string() + " could not be read (" +
                        r.error + "); it was kept as " + r.keptAs.string() +
                        " and the game starts from defaults.");
+        if (!r.warning.empty())
+            Log::warning("The preference file " + prefs_->file()->string() + ": " + r.warning);
     }
 }
 

@@ -1,5 +1,5 @@
-// The preference store on its own: values, dirty tracking, the file format, unreadable
-// files kept aside, and failed writes.
+// The preference store on its own: values, dirty tracking, the file format, the journal,
+// unreadable files kept aside, and failed writes.
 #include "engine/prefs/PrefsStore.hpp"
 
 #include "TempDir.hpp"
@@ -400,6 +400,267 @@ TEST(PrefsStore, KeptFilesNeverOverwriteEarlierOnes) {
         EXPECT_FALSE(kept.contains(name));
     }
     EXPECT_EQ(filesStartingWith(dir.path(), "prefs.json.corrupt-").size(), earlier.size() + 3);
+}
+
+// ---------------------------------------------------------------- the journal
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at + 1));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+    }
+    return text;
+}
+
+TEST(PrefsJournal, AFrameAppendsItsChangesAndTheFileIsRewrittenOnlyNowAndThen) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    PrefsStore store(file);
+    store.setJournalMinBytes(2000);
+    ASSERT_TRUE(store.load().ok);
+    for (int i = 0; i < 50; ++i) {
+        store.set("key" + std::to_string(i), i);
+    }
+    ASSERT_EQ(store.flush(), "");
+    EXPECT_FALSE(fs::exists(store.journalFile())) << "the first write makes the file";
+    const std::string firstFile = readFile(file);
+
+    store.set("key7", 700);
+    store.deleteKey("key8");
+    ASSERT_EQ(store.flush(), "");
+    EXPECT_EQ(readFile(file), firstFile) << "a small change leaves the file alone";
+    ASSERT_TRUE(fs::exists(store.journalFile()));
+    {
+        PrefsStore reread(file);
+        ASSERT_TRUE(reread.load().ok);
+        EXPECT_EQ(reread.getInt("key7"), 700);
+        EXPECT_FALSE(reread.hasKey("key8"));
+        EXPECT_EQ(reread.values().size(), 49u);
+    }
+
+    std::uintmax_t largestJournal = 0;
+    bool rewritten = false;
+    for (int frame = 0; frame < 200; ++frame) {
+        store.set("key" + std::to_string(frame % 50), frame);
+        ASSERT_EQ(store.flush(), "");
+        if (fs::exists(store.journalFile())) {
+            largestJournal = std::max(largestJournal, fs::file_size(store.journalFile()));
+        }
+        rewritten = rewritten || readFile(file) != firstFile;
+    }
+    EXPECT_TRUE(rewritten) << "the journal was folded into the file";
+    EXPECT_LE(largestJournal, 2000u);
+    PrefsStore reread(file);
+    auto result = reread.load();
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(reread.values(), store.values());
+    // The file alone, read as any JSON reader reads it, is still the old format.
+    auto doc = nlohmann::json::parse(readFile(file));
+    EXPECT_EQ(doc["format"], 1);
+    EXPECT_TRUE(doc["values"].is_object());
+
+    // A frame that changes more than the journal may take rewrites the file instead.
+    for (int i = 0; i < 300; ++i) {
+        store.set("many" + std::to_string(i), i);
+    }
+    ASSERT_EQ(store.flush(), "");
+    EXPECT_FALSE(fs::exists(store.journalFile()));
+    PrefsStore after(file);
+    ASSERT_TRUE(after.load().ok);
+    EXPECT_EQ(after.values(), store.values());
+}
+
+TEST(PrefsJournal, DeleteAllRewritesTheFile) {
+    TempDir dir;
+    PrefsStore store(dir / "prefs.json");
+    ASSERT_TRUE(store.load().ok);
+    store.set("a", 1);
+    ASSERT_EQ(store.flush(), "");
+    store.set("b", 2);
+    ASSERT_EQ(store.flush(), "");
+    ASSERT_TRUE(fs::exists(store.journalFile()));
+    store.deleteAll();
+    store.set("c", 3);
+    ASSERT_EQ(store.flush(), "");
+    EXPECT_FALSE(fs::exists(store.journalFile()));
+    PrefsStore reread(dir / "prefs.json");
+    ASSERT_TRUE(reread.load().ok);
+    EXPECT_EQ(reread.values(), (Values{{"c", 3}}));
+}
+
+// A file of generation 1 holding {a: 1}, and its journal: a header and three records,
+// setting b, setting c, deleting a.
+struct JournalFixture : ::testing::Test {
+    TempDir dir;
+    fs::path file = dir / "prefs.json";
+    fs::path journal = dir / "prefs.json.journal";
+    std::vector<std::string> lines;
+    void SetUp() override {
+        PrefsStore store(file);
+        ASSERT_TRUE(store.load().ok);
+        store.set("a", 1);
+        ASSERT_EQ(store.flush(), "");
+        store.set("b", 2);
+        ASSERT_EQ(store.flush(), "");
+        store.set("c", std::string("three"));
+        ASSERT_EQ(store.flush(), "");
+        store.deleteKey("a");
+        ASSERT_EQ(store.flush(), "");
+        lines = linesOf(readFile(journal));
+        ASSERT_EQ(lines.size(), 4u);
+    }
+};
+
+struct JournalCase {
+    const char* name;
+    std::function<std::string(std::vector<std::string>)> damage; // the journal's new text
+    Values values;                                               // what loads
+    bool keptAside;                                              // with a warning
+};
+
+class PrefsJournalDamage : public JournalFixture,
+                           public ::testing::WithParamInterface<JournalCase> {};
+
+TEST_P(PrefsJournalDamage, ReplaysTheGoodBeginningAndLeavesNothingToAppendAfter) {
+    const JournalCase& c = GetParam();
+    writeFile(journal, c.damage(lines));
+    {
+        PrefsStore store(file);
+        auto result = store.load();
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(store.values(), c.values);
+        EXPECT_EQ(result.warning.empty(), !c.keptAside) << result.warning;
+        EXPECT_EQ(filesStartingWith(dir.path(), "prefs.json.journal.corrupt-").size(),
+                  c.keptAside ? 1u : 0u);
+        EXPECT_FALSE(store.dirty()) << "what was good is in the file already";
+        // Whatever was wrong is behind us: the next change is appended and read back.
+        store.set("d", 4);
+        ASSERT_EQ(store.flush(), "");
+    }
+    PrefsStore reread(file);
+    auto result = reread.load();
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.warning, "");
+    Values expected = c.values;
+    expected["d"] = 4;
+    EXPECT_EQ(reread.values(), expected);
+}
+
+std::string flipped(std::string line, std::size_t at) {
+    line[at] = line[at] == 'x' ? 'y' : 'x';
+    return line;
+}
+
+const Values kFileOnly{{"a", 1}};
+const Values kAll{{"b", 2}, {"c", "three"}};
+const Values kFirstTwo{{"a", 1}, {"b", 2}, {"c", "three"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrefsJournalDamage,
+    ::testing::Values(
+        JournalCase{"Whole", [](auto l) { return joined(l); }, kAll, false},
+        JournalCase{"LastRecordCutShort",
+                    [](auto l) {
+                        l[3].resize(l[3].size() - 4);
+                        return joined(l);
+                    },
+                    kFirstTwo, false},
+        JournalCase{"LastRecordWithoutItsNewline",
+                    [](auto l) {
+                        l[3].pop_back();
+                        return joined(l);
+                    },
+                    kFirstTwo, false},
+        JournalCase{"LastRecordFailsItsCheck",
+                    [](auto l) {
+                        l[3] = flipped(l[3], l[3].size() - 4);
+                        return joined(l);
+                    },
+                    kFirstTwo, false},
+        JournalCase{"ZerosAfterTheLastRecord",
+                    [](auto l) { return joined(l) + std::string(300, '\0'); }, kAll, false},
+        JournalCase{"HeaderCutShort", [](auto l) { return l[0].substr(0, 10); }, kFileOnly, false},
+        JournalCase{"Empty", [](auto) { return std::string(); }, kFileOnly, false},
+        JournalCase{"BadRecordBeforeGoodOnes",
+                    [](auto l) {
+                        l[1] = flipped(l[1], 12);
+                        return joined(l);
+                    },
+                    kFileOnly, true}),
+    [](const ::testing::TestParamInfo<JournalCase>& info) { return info.param.name; });
+
+TEST_F(JournalFixture, AJournalLeftBeforeARewriteIsIgnoredAndOneOfANewerFileKeptAside) {
+    const std::string oldFile = readFile(file);
+    const std::string oldJournal = joined(lines);
+    {
+        PrefsStore store(file);
+        ASSERT_TRUE(store.load().ok);
+        store.deleteAll(); // rewrites: generation 2
+        store.set("e", 5);
+        ASSERT_EQ(store.flush(), "");
+        store.set("f", 6); // a journal of generation 2
+        ASSERT_EQ(store.flush(), "");
+    }
+    const std::string newFile = readFile(file);
+    const std::string newJournal = readFile(journal);
+
+    // A crash between the rename and the journal's removal leaves the old journal.
+    writeFile(journal, oldJournal);
+    {
+        PrefsStore store(file);
+        auto result = store.load();
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.warning, "");
+        EXPECT_EQ(store.values(), (Values{{"e", 5}})) << "none of its older changes";
+        EXPECT_FALSE(fs::exists(journal));
+    }
+
+    // The file put back from an old copy: the journal is not its own.
+    writeFile(file, oldFile);
+    writeFile(journal, newJournal);
+    PrefsStore store(file);
+    auto result = store.load();
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_NE(result.warning.find("newer"), std::string::npos) << result.warning;
+    EXPECT_EQ(store.values(), kFileOnly);
+    auto kept = filesStartingWith(dir.path(), "prefs.json.journal.corrupt-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readFile(dir / *kept.begin()), newJournal);
+}
+
+TEST_F(JournalFixture, AnUnreadableFileIsKeptAsideWithItsJournal) {
+    writeFile(file, "{ broken");
+    const std::string journalText = readFile(journal);
+    PrefsStore store(file);
+    auto result = store.load();
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(store.values().empty()) << "its journal alone is not replayed";
+    EXPECT_FALSE(fs::exists(journal));
+    auto kept = filesStartingWith(dir.path(), "prefs.json.journal.corrupt-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readFile(dir / *kept.begin()), journalText);
+}
+
+TEST_F(JournalFixture, AJournalThatIsNotARegularFileIsKeptAside) {
+    fs::remove(journal);
+    ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+    PrefsStore store(file);
+    auto result = store.load(); // must come back
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_NE(result.warning.find("not a regular file"), std::string::npos) << result.warning;
+    EXPECT_EQ(store.values(), kFileOnly);
+    store.set("b", 2);
+    EXPECT_EQ(store.flush(), "");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// TempDir: a fresh directory under the system's temporary directory for one test, removed
-// with everything in it when the test ends.
+// TempDir: a fresh directory for one test (under the system's temporary directory unless
+// told), removed with everything in it when the test ends.
 #pragma once
 
 #include <atomic>
@@ -15,11 +15,10 @@ namespace prefs_test {
 
 class TempDir {
 public:
-    TempDir() {
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
         static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("fusetag-prefs-" + std::to_string(::getpid()) + "-" +
-                 std::to_string(counter.fetch_add(1)));
+        path_ = base / ("fusetag-prefs-" + std::to_string(::getpid()) + "-" +
+                        std::to_string(counter.fetch_add(1)));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
