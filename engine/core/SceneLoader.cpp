@@ -62,16 +62,22 @@ std::string SceneLoader::loadNow(std::string_view name) {
 }
 
 void SceneLoader::request(SceneRequest request) {
+    // A refused request loads nothing; a background one still ends, with the reason.
+    auto refuse = [&request](const std::string& why) {
+        Log::error(why);
+        if (request.async)
+            finish(*request.async, why);
+    };
     if (request.name.empty()) {
         if (request.buildIndex < 0 || request.buildIndex >= int(buildList_.size())) {
-            Log::error("Scene with build index " + std::to_string(request.buildIndex) +
-                       " couldn't be loaded because it is not in the build list.");
+            refuse("Scene with build index " + std::to_string(request.buildIndex) +
+                   " couldn't be loaded because it is not in the build list.");
             return;
         }
         request.name = buildList_[std::size_t(request.buildIndex)];
     } else {
         if (auto bad = assetNameError(request.name); !bad.empty()) {
-            Log::error("Scene refused: " + bad);
+            refuse("Scene refused: " + bad);
             return;
         }
         request.buildIndex = buildIndexOf(request.name);
@@ -79,8 +85,8 @@ void SceneLoader::request(SceneRequest request) {
         if (request.buildIndex < 0 && !provided(request.name) &&
             !std::filesystem::exists(engine_.assetsDir() / "scenes" / (request.name + ".json"),
                                      ec)) {
-            Log::error("Scene '" + request.name +
-                       "' couldn't be loaded because it is not in the build list.");
+            refuse("Scene '" + request.name +
+                   "' couldn't be loaded because it is not in the build list.");
             return;
         }
     }
@@ -90,12 +96,18 @@ void SceneLoader::request(SceneRequest request) {
         pending_ = std::move(request); // the last request of a frame wins
 }
 
+void SceneLoader::finish(AsyncOperation& op, std::string error) {
+    if (error.empty())
+        op.progress_ = 1.0f;
+    op.error_ = std::move(error);
+    op.done_ = true;
+}
+
 std::string SceneLoader::load(SceneRequest& request) {
     if (!request.document)
         if (auto err = read(request); !err.empty())
             return err;
-    auto file = engine_.assetsDir() / "scenes" / (request.name + ".json");
-    return loadDocument(*request.document, request.name, file.string());
+    return loadDocument(*request.document, request.name, request.file);
 }
 
 std::string SceneLoader::read(SceneRequest& request) {
@@ -107,7 +119,9 @@ std::string SceneLoader::read(SceneRequest& request) {
         // Held alive while it builds, even if the scene withdraws it as it wakes.
         auto held = *std::find_if(provided_.rbegin(), provided_.rend(),
                                   [doc](const auto& d) { return d.get() == doc; });
-        return loadDocument(held->value, held->name, held->file);
+        request.document = std::shared_ptr<const nlohmann::json>(held, &held->value);
+        request.file = held->file;
+        return {};
     }
     auto file = engine_.assetsDir() / "scenes" / (request.name + ".json");
     JsonFile f = readJsonFile(file);
@@ -117,6 +131,7 @@ std::string SceneLoader::read(SceneRequest& request) {
         return err;
     }
     request.document = std::make_shared<const nlohmann::json>(std::move(f.value));
+    request.file = file.string();
     return {};
 }
 
@@ -149,7 +164,8 @@ void SceneLoader::activateRequested() {
         SceneRequest& r = asyncLoads_[i];
         if (r.asyncStep == 0) {
             r.asyncStep = 1;
-            if (!read(r).empty()) {
+            if (auto err = read(r); !err.empty()) {
+                finish(*r.async, std::move(err));
                 asyncLoads_.erase(asyncLoads_.begin() + std::ptrdiff_t(i));
                 continue;
             }
@@ -164,10 +180,7 @@ void SceneLoader::activateRequested() {
         }
         SceneRequest req = std::move(r);
         asyncLoads_.erase(asyncLoads_.begin() + std::ptrdiff_t(i));
-        if (load(req).empty()) {
-            req.async->progress_ = 1.0f;
-            req.async->done_ = true;
-        }
+        finish(*req.async, load(req));
         break; // one activation per frame
     }
     if (pending_) {

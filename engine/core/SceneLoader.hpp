@@ -32,6 +32,7 @@ struct SceneRequest {
     // drawn with that progress, and the scene is built in the one after.
     int asyncStep = 0;
     std::shared_ptr<const nlohmann::json> document; // read ahead by a background load
+    std::string file;                               // where the document came from
 };
 
 // A prefab template read once per engine, with the error that made it unusable.
@@ -80,6 +81,8 @@ public:
 
 private:
     std::string load(SceneRequest& request);
+    // Ends a background load: done, with progress 1 when `error` is empty.
+    static void finish(AsyncOperation& op, std::string error);
     // Reads and parses the scene file of `request` into its document; returns an empty
     // string or the error, which is logged.
     std::string read(SceneRequest& request);

@@ -242,7 +242,22 @@ TEST_F(SceneLoadTest, AsyncLoadSpreadsOverThreeFramesAndOutlivesItsScene) {
     h.runFrames(1);
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(op->error(), "");
     EXPECT_EQ(SceneManager::activeScene().name(), "menu");
+}
+
+// A refused background load ends at once with its reason, so no routine or panel waits
+// for it forever, and the scene that was there stays.
+TEST_F(SceneLoadTest, ARefusedAsyncLoadEndsWithItsReason) {
+    ASSERT_EQ(h.loadSceneFile("start"), "");
+    for (auto op : {SceneManager::loadSceneAsync("nowhere"), SceneManager::loadSceneAsync(99),
+                    SceneManager::loadSceneAsync("../start")}) {
+        EXPECT_TRUE(op->isDone());
+        EXPECT_FALSE(op->error().empty());
+        EXPECT_LT(op->progress(), 1.0f);
+    }
+    h.runFrames(3);
+    EXPECT_EQ(SceneManager::activeScene().name(), "start");
 }
 
 TEST(LogWindow, KeepsTheRecentLinesWithinTwiceTheWindow) {

@@ -28,7 +28,7 @@ namespace {
 using game::loading::counterText;
 using game::loading::Loading;
 
-// An assets folder of three empty scenes to load.
+// An assets folder of three small scenes to load, and a broken one.
 class SmallScenes {
 public:
     SmallScenes() {
@@ -39,6 +39,7 @@ public:
         for (const char* name : {"home", "beta", "gamma"})
             std::ofstream(dir_ / "scenes" / (std::string(name) + ".json"))
                 << R"({ "objects": [ { "name": "In_)" << name << R"(" } ] })";
+        std::ofstream(dir_ / "scenes" / "broken.json") << R"({ "objects": [ { "name": )";
         std::ofstream(dir_ / "build.json") << R"({ "scenes": ["home", "beta", "gamma"] })";
     }
     ~SmallScenes() { std::filesystem::remove_all(dir_); }
@@ -185,6 +186,16 @@ TEST_F(LoadingPanel, AMissingBarOrCounterIsSkippedAndThePanelStillGoes) {
         for (const auto& l : run.logs())
             EXPECT_NE(l.level, engine::LogLevel::Error) << l.text;
     }
+}
+
+// A load that fails leaves the player where they were, with the panel gone, not stuck
+// over a bar that never fills.
+TEST_F(LoadingPanel, AFailedLoadTakesThePanelAwayAndLeavesTheScene) {
+    load(panelScene());
+    panel->LoadLevel("broken", 0);
+    ASSERT_TRUE(h.runUntil([this] { return h.find("Panel") == nullptr; }, 1));
+    EXPECT_EQ(engine::SceneManager::activeScene().name(), "home");
+    EXPECT_TRUE(h.logged(engine::LogLevel::Error, "'broken' did not load"));
 }
 
 // The second call's routine starts its load first; the first call's, starting later, owns
