@@ -2,6 +2,7 @@
 #include "Autoplay.hpp"
 #include "FieldOverrides.hpp"
 #include "Options.hpp"
+#include "Recording.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
 #include "engine/core/Engine.hpp"
@@ -95,6 +96,11 @@ int main(int argc, char** argv) {
     if (!parsed)
         return code;
     app::Options o = *parsed;
+    // A replay puts its recorded options in place first.
+    std::string recordingError;
+    std::unique_ptr<app::Recording> recording = app::Recording::open(o, recordingError);
+    if (!recordingError.empty())
+        return usageError(recordingError);
     bool window = !o.headless && engine::displayAvailable();
 
     std::vector<app::FieldOverride> overrides;
@@ -125,6 +131,8 @@ int main(int argc, char** argv) {
     s.prefs = std::make_unique<engine::PrefsStore>(prefsDir / "prefs.json");
     s.openUrls = window;
     s.installedPackages = o.installed;
+    if (recording)
+        recording->configure(s, prefsDir);
 
     engine::Engine engine(std::move(s));
     if (!window)
@@ -152,6 +160,8 @@ int main(int argc, char** argv) {
         engine.addSubsystem(std::move(sub));
     }
 
+    if (recording)
+        recording->attach(engine);
     presetPrefs(o);
 
     std::string start = o.scene.empty()
@@ -165,7 +175,11 @@ int main(int argc, char** argv) {
 
     const double frameTime = engine.settings().frameTime;
     while (!engine.quitRequested()) {
+        if (recording && !recording->beforeFrame())
+            break;
         engine.runFrame();
+        if (recording && !recording->afterFrame())
+            break;
         const auto& t = engine.time();
         if (o.frames && long(t.frameCount) >= *o.frames)
             break;
@@ -178,9 +192,11 @@ int main(int argc, char** argv) {
     const engine::RenderSystem* render = engine::RenderSystem::current();
     const bool shotTried = render && render->screenshotTried();
     const bool shotWritten = render && render->screenshotWritten();
+    if (recording)
+        recording->endRun();
     engine.shutdown();
 
-    int exitCode = 0;
+    int exitCode = recording ? recording->finish() : 0;
     if (applied) {
         if (applied->failed())
             exitCode = app::kUsageError; // the refusal was logged where it happened

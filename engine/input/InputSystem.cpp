@@ -26,10 +26,13 @@ void InputSystem::beginFrame() {
         frameTime_ = now - realStart_;
     }
     ++framesBegun_;
+    const std::size_t outside = queue_.size();
     if (source_)
         source_(queue_);
     if (script_)
         script_->advance(frameTime_ - scriptStart_, *this);
+    if (tap_)
+        tap_(std::span<const InputEvent>(queue_).subspan(outside));
     state_.beginFrame(queue_);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     // that arrived since its last call. None in headless runs and tests.
     using EventSource = std::function<void(std::vector<InputEvent>& out)>;
     void setEventSource(EventSource source) { source_ = std::move(source); }
+    // Sees, each step 1, the events that came from outside the game this frame (the event
+    // source's, then the script's), in order, before they take effect: what a recording
+    // keeps. Events queued by code (push, the simulate calls) are the game's own.
+    using Tap = std::function<void(std::span<const InputEvent> events)>;
+    void setTap(Tap tap) { tap_ = std::move(tap); }
     [[nodiscard]] const InputState& state() const { return state_; }
     [[nodiscard]] InputState& state() { return state_; }
 
@@ -65,6 +71,7 @@ private:
     InputState state_;
     std::vector<InputEvent> queue_;
     EventSource source_;
+    Tap tap_;
     std::unique_ptr<InputScript> script_;
     std::vector<Locator> locators_;
     std::set<std::string, std::less<>> reported_;
