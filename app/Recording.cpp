@@ -530,7 +530,7 @@ private:
         std::string there = "no further event";
         if (i < current_->trace.size()) {
             const std::string want = nameOf(current_->trace[i]);
-            there = "a \"" + want + "\" event" +
+            there = "the event \"" + want + "\"" +
                     (want == line.value("e", std::string()) ? " with other values" : "");
         }
         diverge(label_ + ", event " + std::to_string(i + 1) + ": the replay traced " + text +
@@ -546,8 +546,8 @@ private:
         if (index_ < current_->trace.size())
             diverge(label_ + ": the replay traced " + std::to_string(index_) + " of its " +
                     std::to_string(current_->trace.size()) + " recorded events; event " +
-                    std::to_string(index_ + 1) + " would be a \"" +
-                    nameOf(current_->trace[index_]) + "\" event");
+                    std::to_string(index_ + 1) + " would be \"" + nameOf(current_->trace[index_]) +
+                    "\"");
         else if (ads_ && !ads_->divergence().empty())
             diverge(label_ + ": " + ads_->divergence());
         else if (ads_ && ads_->left() > 0)
