@@ -6,6 +6,7 @@
 #include "engine/adservice/ReplayedAdService.hpp"
 #include "engine/adservice/SimulatedAdService.hpp"
 #include "engine/assets/AssetFiles.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/platform/Screen.hpp"
@@ -13,10 +14,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <stdlib.h>
 #include <system_error>
@@ -328,12 +333,19 @@ public:
         write(header_);
         line_ = {{"f", 0}};
         if (auto* input = engine.subsystem<engine::InputSystem>())
-            input->setTap([this](std::span<const InputEvent> events) { tap(events); });
+            input->setTap({.begins = [this] { outside_ = true; },
+                           .read = [this](std::span<const InputEvent> events) { tap(events); }});
         if (auto* ads = engine.subsystem<engine::AdSystem>())
             ads->service().setDecisionObserver(
                 [this](const AdDecision& d) { line_["ad"].push_back(decisionToJson(d)); });
-        engine.trace().setObserver(
-            [this](const nlohmann::ordered_json& l) { line_["tr"].push_back(traceEntry(l)); });
+        engine.trace().setObserver([this](const nlohmann::ordered_json& l) {
+            line_["tr"].push_back(traceEntry(l));
+            // What the input's sources wrote (a script that cannot press): the replay,
+            // which does not run them, writes it again.
+            if (outside_ && l.value("e", std::string()) == "log")
+                line_["log"].push_back(
+                    {l.value("level", std::string()), l.value("text", std::string())});
+        });
     }
 
     bool beforeFrame() override {
@@ -362,11 +374,16 @@ public:
         if (engine_)
             engine_->trace().setObserver({});
         write(line_);
-        return 0;
+        if (!failed_)
+            return 0;
+        std::fprintf(stderr, "fusetag: --record %s: the recording is incomplete: %s\n",
+                     options_.record.c_str(), failed_->c_str());
+        return 1;
     }
 
 private:
     void tap(std::span<const InputEvent> events) {
+        outside_ = false;
         for (const InputEvent& e : events)
             line_["in"].push_back(eventToJson(e));
         const glm::ivec2 screen{engine::Screen::width(), engine::Screen::height()};
@@ -380,11 +397,17 @@ private:
             line_["quit"] = true;
     }
 
-    // One line, flushed, so a game that stops leaves every finished frame behind.
+    // One line, flushed, so a game that stops leaves every finished frame behind. A file
+    // that stops taking lines (a full disk) is said once; the game goes on.
     void write(const Json& j) {
+        if (failed_)
+            return;
         const std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-        std::fputs(text.c_str(), file_);
-        std::fflush(file_);
+        if (std::fputs(text.c_str(), file_) < 0 || std::fflush(file_) != 0) {
+            failed_ = std::strerror(errno);
+            engine::Log::error("The recording " + options_.record + " could not be written on (" +
+                               *failed_ + "); the game goes on.");
+        }
     }
 
     std::FILE* file_;
@@ -394,10 +417,12 @@ private:
     engine::SystemClock system_;
     double lastReading_ = 0;
     bool measured_ = false;
+    bool outside_ = false;
     long frame_ = 0;
     glm::ivec2 screen_{0};
     Json header_;
     Json line_;
+    std::optional<std::string> failed_; // why the file took no more lines
 };
 
 // ---------------------------------------------------------------- the replayer
@@ -409,6 +434,7 @@ struct FrameLine {
     std::vector<std::string> trace; // "name:hash"
     std::optional<glm::ivec2> screen;
     bool quit = false;
+    std::vector<std::pair<std::string, std::string>> logLines; // level, text
 };
 
 class Replayer final : public Recording {
@@ -452,6 +478,8 @@ public:
         }
         engine.trace().setObserver([this](const nlohmann::ordered_json& l) { check(l); });
         enter(frames_[0], "the start (frame 0)");
+        if (ads_)
+            ads_->addFrame(frames_[0].decisions);
     }
 
     bool beforeFrame() override {
@@ -474,8 +502,11 @@ public:
             diverge("frame " + std::to_string(frame_) +
                     ": the replayed game quit; the recorded one went on to frame " +
                     std::to_string(frames_.size() - 1));
-        if (end_)
+        if (end_) {
             enter(*end_, "the end (shutdown)");
+            if (ads_)
+                ads_->addFrame(end_->decisions);
+        }
     }
 
     int finish() override {
@@ -559,6 +590,10 @@ private:
     }
 
     void feed(std::vector<InputEvent>& out) {
+        for (const auto& [level, text] : current_->logLines)
+            level == "info"      ? engine::Log::info(text)
+            : level == "warning" ? engine::Log::warning(text)
+                                 : engine::Log::error(text);
         out.insert(out.end(), current_->events.begin(), current_->events.end());
         if (current_->screen)
             engine::Screen::setSize(current_->screen->x, current_->screen->y);
@@ -667,6 +702,16 @@ FrameLine readFrame(const Json& j, const std::string& where, bool measured, Read
                 f.screen = glm::ivec2(*v);
             else
                 r.fail(at, "expects [width, height] in pixels");
+        } else if (key == "log" && value.is_array()) {
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                const std::string line = at + "/" + std::to_string(i);
+                const auto parts = r.texts(value[i], line);
+                if (parts.size() != 2 ||
+                    (parts[0] != "info" && parts[0] != "warning" && parts[0] != "error"))
+                    r.fail(line, "expects [\"info\"|\"warning\"|\"error\", text]");
+                else
+                    f.logLines.emplace_back(parts[0], parts[1]);
+            }
         } else if (key == "quit") {
             f.quit = value.is_boolean() && value.get<bool>();
         } else {
@@ -752,6 +797,11 @@ std::unique_ptr<Recording> openReplay(Options& options, std::string& error) {
     if (header.value["prefs"].is_string()) {
         std::ofstream out(std::filesystem::path(dir) / "prefs.json", std::ios::binary);
         out << header.value["prefs"].get<std::string>();
+        if (!out.flush()) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+            return fail("cannot write the recorded preferences to " + dir);
+        }
     }
     options.prefsDir = dir;
     return std::make_unique<Replayer>(file, std::move(header.value), std::move(frames),

@@ -39,10 +39,14 @@ public:
     // that arrived since its last call. None in headless runs and tests.
     using EventSource = std::function<void(std::vector<InputEvent>& out)>;
     void setEventSource(EventSource source) { source_ = std::move(source); }
-    // Sees, each step 1, the events that came from outside the game this frame (the event
-    // source's, then the script's), in order, before they take effect: what a recording
-    // keeps. Events queued by code (push, the simulate calls) are the game's own.
-    using Tap = std::function<void(std::span<const InputEvent> events)>;
+    // What a recording keeps: each step 1, `begins` runs just before the input from
+    // outside the game is read (the event source, then the script), and `read` right after
+    // with those events, in order, before they take effect. Events queued by code (push,
+    // the simulate calls) are the game's own.
+    struct Tap {
+        std::function<void()> begins;
+        std::function<void(std::span<const InputEvent> events)> read;
+    };
     void setTap(Tap tap) { tap_ = std::move(tap); }
     [[nodiscard]] const InputState& state() const { return state_; }
     [[nodiscard]] InputState& state() { return state_; }

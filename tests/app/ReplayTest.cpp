@@ -191,6 +191,22 @@ TEST_F(ReplayTest, BrokenTruncatedAndNewerRecordingsAreUsageErrors) {
               2);
 }
 
+TEST_F(ReplayTest, ARecordingThatCannotBeWrittenIsSaidAndTheGameGoesOn) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full to fill";
+    EXPECT_EQ(shell(fusetag + " --headless --scene start --seconds 1 --prefs-dir " +
+                    (dir / "prefs").string() + " --record /dev/full --trace " +
+                    (dir / "t.jsonl").string()),
+              1);
+    EXPECT_NE(output().find("the recording is incomplete"), std::string::npos) << output();
+    bool said = false;
+    for (const json& e : jsonLines(dir / "t.jsonl"))
+        said = said ||
+               (e["e"] == "log" && e["level"] == "error" &&
+                e["text"].get<std::string>().find("could not be written") != std::string::npos);
+    EXPECT_TRUE(said) << "the game's log says it, and the game goes on";
+}
+
 TEST_F(ReplayTest, AWindowRecordingReplaysHeadlessToTheSameTrace) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps installs xvfb): no window "
