@@ -86,15 +86,21 @@ struct Reader {
         if (error.empty())
             error = where + ": " + what;
     }
+    // Pixels and stick values: finite, and well inside a float's range.
     std::optional<glm::vec2> vec(const Json& j, const std::string& where) {
-        if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
+        auto fits = [](const Json& v) {
+            return v.is_number() && std::isfinite(v.get<double>()) &&
+                   std::abs(v.get<double>()) <= 1e7;
+        };
+        if (!j.is_array() || j.size() != 2 || !fits(j[0]) || !fits(j[1])) {
             fail(where, "expects [x, y], got " + engine::jsonExcerpt(j));
             return std::nullopt;
         }
-        return glm::vec2(j[0].get<float>(), j[1].get<float>());
+        return glm::vec2(float(j[0].get<double>()), float(j[1].get<double>()));
     }
     int integer(const Json& j, const std::string& where) {
-        if (!j.is_number_integer()) {
+        if (!j.is_number_integer() || j.get<std::int64_t>() < -(1 << 30) ||
+            j.get<std::int64_t>() > (1 << 30)) {
             fail(where, "expects a whole number, got " + engine::jsonExcerpt(j));
             return 0;
         }
@@ -637,16 +643,25 @@ std::string checkHeader(const Json& h) {
         return h.contains(key) && h[key].is_array() && h[key].size() == 2 && test(h[key][0]) &&
                test(h[key][1]);
     };
-    auto integer = [](const Json& j) { return j.is_number_integer(); };
-    auto positive = [](const Json& j) { return j.is_number_integer() && j.get<long>() > 0; };
+    // A date from year 1 to 9999 in ticks, and an offset within a day: sums that fit.
+    const bool clockFits = pair("wallClock", [](const Json& j) { return j.is_number_integer(); }) &&
+                           h["wallClock"][0].get<std::int64_t>() >= 0 &&
+                           h["wallClock"][0].get<std::int64_t>() <= 3'200'000'000'000'000'000 &&
+                           std::abs(h["wallClock"][1].get<std::int64_t>()) <= 864'000'000'000;
+    auto pixels = [](const Json& j) {
+        return j.is_number_integer() && j.get<std::int64_t>() > 0 &&
+               j.get<std::int64_t>() <= 100000;
+    };
     for (const std::string& err :
          {bad("seed", h.contains("seed") && h["seed"].is_number_unsigned()),
           bad("frames", h.value("frames", std::string()) == "measured" ||
                             h.value("frames", std::string()) == "fixed"),
           bad("frameTime", h.contains("frameTime") && h["frameTime"].is_number() &&
-                               h["frameTime"].get<double>() > 0),
-          bad("wallClock", pair("wallClock", integer)), bad("screen", pair("screen", positive)),
-          bad("dpi", h.contains("dpi") && h["dpi"].is_number() && h["dpi"].get<double>() > 0),
+                               h["frameTime"].get<double>() > 0 &&
+                               h["frameTime"].get<double>() <= 1),
+          bad("wallClock", clockFits), bad("screen", pair("screen", pixels)),
+          bad("dpi", h.contains("dpi") && h["dpi"].is_number() && h["dpi"].get<double>() > 0 &&
+                         h["dpi"].get<double>() <= 10000),
           bad("prefs", h.contains("prefs") && (h["prefs"].is_null() || h["prefs"].is_string())),
           bad("options", h.contains("options") && h["options"].is_object())})
         if (!err.empty())
@@ -683,9 +698,9 @@ FrameLine readFrame(const Json& j, const std::string& where, bool measured, Read
         if (key == "f" || key == "end") {
             continue;
         } else if (key == "dt") {
-            if (!value.is_number() || !std::isfinite(value.get<double>()) ||
-                value.get<double>() < 0)
-                r.fail(at, "expects a frame time in seconds from 0");
+            // A frame of up to a day (a machine that slept); the engine caps what it plays.
+            if (!value.is_number() || !(value.get<double>() >= 0 && value.get<double>() <= 86400))
+                r.fail(at, "expects a frame time in seconds from 0 to 86400");
             else
                 f.dt = value.get<double>();
         } else if (key == "in" && value.is_array()) {
