@@ -264,23 +264,6 @@ std::string traceEntry(const nlohmann::ordered_json& line) {
     return line.value("e", std::string()) + ":" + hashOf(comparable(line));
 }
 
-// A wall clock that moves with the engine's monotonic clock from a recorded start, so the
-// date the game sees follows the recorded frame times and nothing else.
-class ElapsedWallClock final : public engine::WallClock {
-public:
-    ElapsedWallClock(std::int64_t startUtc, std::int64_t offset,
-                     std::shared_ptr<const engine::Clock> clock)
-        : start_(startUtc), offset_(offset), clock_(std::move(clock)) {}
-    [[nodiscard]] std::int64_t utcTicks() const override {
-        return start_ + std::llround(clock_->now() * double(ticksPerSecond));
-    }
-    [[nodiscard]] std::int64_t localOffsetTicks() const override { return offset_; }
-
-private:
-    std::int64_t start_, offset_;
-    std::shared_ptr<const engine::Clock> clock_;
-};
-
 // The preference file's text as the store would read it; nothing where the store would
 // start empty anyway (no file, not a regular file, too large, not UTF-8 and so no JSON).
 Json prefsFileText(const std::filesystem::path& file) {
@@ -321,9 +304,9 @@ public:
                    {"frameTime", s.frameTime},
                    {"wallClock", {wall.utcTicks(), wall.localOffsetTicks()}},
                    {"prefs", prefsFileText(prefsDir / "prefs.json")}};
-        s.wallClock =
-            std::make_shared<ElapsedWallClock>(header_["wallClock"][0].get<std::int64_t>(),
-                                               header_["wallClock"][1].get<std::int64_t>(), clock_);
+        s.wallClock = std::make_shared<engine::ElapsedWallClock>(
+            header_["wallClock"][0].get<std::int64_t>(),
+            header_["wallClock"][1].get<std::int64_t>(), clock_);
         lastReading_ = system_.now();
     }
 
@@ -460,9 +443,9 @@ public:
         s.frameTime = header_["frameTime"].get<double>();
         s.seed = header_["seed"].get<std::uint64_t>();
         s.clock = clock_;
-        s.wallClock =
-            std::make_shared<ElapsedWallClock>(header_["wallClock"][0].get<std::int64_t>(),
-                                               header_["wallClock"][1].get<std::int64_t>(), clock_);
+        s.wallClock = std::make_shared<engine::ElapsedWallClock>(
+            header_["wallClock"][0].get<std::int64_t>(),
+            header_["wallClock"][1].get<std::int64_t>(), clock_);
         s.screenWidth = header_["screen"][0].get<int>();
         s.screenHeight = header_["screen"][1].get<int>();
         s.dpi = header_["dpi"].get<float>();

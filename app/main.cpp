@@ -83,6 +83,16 @@ std::string checkPrefsDir(const std::filesystem::path& dir) {
     return {};
 }
 
+// Headless frames come as fast as the machine plays them: the date moves with the frames
+// from the moment the run starts, so the same start and input give the same game.
+void headlessClocks(engine::EngineSettings& s) {
+    auto clock = std::make_shared<engine::ManualClock>();
+    const engine::SystemWallClock wall;
+    s.clock = clock;
+    s.wallClock =
+        std::make_shared<engine::ElapsedWallClock>(wall.utcTicks(), wall.localOffsetTicks(), clock);
+}
+
 int usageError(const std::string& text) {
     std::fprintf(stderr, "fusetag: %s\n", text.c_str());
     return app::kUsageError;
@@ -126,6 +136,8 @@ int main(int argc, char** argv) {
     s.fixedFrameTime = !window;
     if (window)
         s.clock = std::make_shared<engine::SystemClock>();
+    else
+        headlessClocks(s);
     s.seed = o.seed ? *o.seed : (window ? std::random_device{}() : 1);
     auto prefsDir = o.prefsDir.empty() ? defaultPrefsDir() : std::filesystem::path(o.prefsDir);
     s.prefs = std::make_unique<engine::PrefsStore>(prefsDir / "prefs.json");

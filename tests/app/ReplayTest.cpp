@@ -76,15 +76,17 @@ protected:
     }
 
     // Records a headless session played by the bot, with a script adding keys and the
-    // stick on top, through every scene: consent, menu, tutorial, match, run.
-    void recordSession() {
+    // stick on top: the whole of it goes through every scene (consent, menu, tutorial,
+    // match, run); its first seconds hold the menu's video.
+    void recordSession(int seconds = 400) {
         std::ofstream(dir / "script.json") << R"([
             {"at": 20, "joystick": [0.6, 1], "for": 2},
             {"at": 24, "key": "LeftArrow", "for": 0.5},
             {"at": 90, "keyDown": "LeftShift"}, {"at": 92, "keyUp": "LeftShift"}])";
-        ASSERT_EQ(shell(fusetag + " --headless --autoplay --ads ready --seconds 400 --prefs-dir " +
-                        (dir / "prefs").string() + " --input " + (dir / "script.json").string() +
-                        " --record " + (dir / "game.rec").string() + " --trace " +
+        ASSERT_EQ(shell(fusetag + " --headless --autoplay --ads ready --seconds " +
+                        std::to_string(seconds) + " --prefs-dir " + (dir / "prefs").string() +
+                        " --input " + (dir / "script.json").string() + " --record " +
+                        (dir / "game.rec").string() + " --trace " +
                         (dir / "recorded.jsonl").string()),
                   0)
             << output();
@@ -120,7 +122,7 @@ TEST_F(ReplayTest, AScriptedSessionThroughEverySceneReplaysToTheSameTrace) {
 }
 
 TEST_F(ReplayTest, ADivergingReplayNamesTheFrameAndTheEvent) {
-    recordSession();
+    recordSession(10);
     auto lines = recordingLines();
     // The recorded service said a video was ready; now it says it was not.
     long frame = -1;
