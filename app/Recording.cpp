@@ -458,7 +458,7 @@ public:
             input->setEventSource([this](std::vector<InputEvent>& out) { feed(out); });
         if (auto* ads = engine.subsystem<engine::AdSystem>()) {
             const auto outcome =
-                engine::parseAdOutcome(header_["options"]["ads"].get<std::string>());
+                engine::parseAdOutcome(header_["options"].value("ads", std::string("ready")));
             auto service =
                 std::make_unique<engine::ReplayedAdService>(engine::SimulatedAdService::setupLine(
                     "desktop", outcome.value_or(engine::AdOutcome::Ready)));
