@@ -221,6 +221,9 @@ TEST_F(ReplayTest, AWindowRecordingReplaysHeadlessToTheSameTrace) {
     std::ofstream(session) << "F=" << fusetag << "\n"
                            << "cd " << dir.string() << "\n"
                            << R"(
+rm -rf prefs game.rec recorded.jsonl
+# The GL driver and the desktop bus keep allocations to the end of the process; not ours.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
 $F --autoplay --ads close-early --seconds 10 --prefs-dir prefs --record game.rec \
    --trace recorded.jsonl > game.txt 2>&1 &
 game=$!
@@ -238,8 +241,11 @@ xdotool mousemove --window $w 100 900 mousedown 1; sleep 0.2
 xdotool mousemove --window $w 150 850; sleep 0.2; xdotool mouseup 1
 wait $game
 )";
-    ASSERT_EQ(shell("xvfb-run -a -s '-screen 0 800x1100x24' sh " + session), 0)
-        << output() << readAll(dir / "game.txt");
+    // xvfb-run -a can lose a race for a display number to a run started beside it.
+    int rc = -1;
+    for (int attempt = 0; attempt < 3 && rc != 0; ++attempt)
+        rc = shell("xvfb-run -a -s '-screen 0 800x1100x24' sh " + session);
+    ASSERT_EQ(rc, 0) << output() << readAll(dir / "game.txt");
     const std::string rec = readAll(dir / "game.rec");
     ASSERT_NE(rec.find(R"("frames":"measured")"), std::string::npos) << "not a window run";
     for (const char* kind : {"mouseDown", "mouseMove", "mouseUp", "keyDown", "keyUp"})
