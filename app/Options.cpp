@@ -91,6 +91,15 @@ std::optional<Options> parseOptions(int argc, char** argv, int& code) {
     cli.add_option("--set", o.sets, "PATH:TYPE.FIELD=JSON: override a component field")
         ->check(fieldOverride);
     cli.add_option("--installed", o.installed, "Package the device reports as installed");
+    auto* record = cli.add_option("--record", o.record, "Write a recording of this game to FILE");
+    auto* replay = cli.add_option("--replay", o.replay,
+                                  "Play a recording back headless, with the recorded frame times");
+    // A replay takes what changes the game from its recording.
+    for (const char* name :
+         {"--scene", "--seconds", "--frames", "--seed", "--prefs-dir", "--input", "--autoplay",
+          "--ads", "--screenshot", "--at", "--pref", "--pref-text", "--set", "--installed"})
+        replay->excludes(cli.get_option(name));
+    replay->excludes(record);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -27,6 +27,8 @@ struct Options {
     std::vector<std::string> prefTexts; // KEY=VALUE: always text
     std::vector<std::string> sets;      // PATH:TYPE.FIELD=JSON
     std::vector<std::string> installed; // packages the device bridge reports installed
+    std::string record;                 // write a recording of this game here
+    std::string replay;                 // play this recording back, headless
 };
 
 // The exit code of a refused command line.

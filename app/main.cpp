@@ -2,6 +2,7 @@
 #include "Autoplay.hpp"
 #include "FieldOverrides.hpp"
 #include "Options.hpp"
+#include "Recording.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
 #include "engine/core/Engine.hpp"
@@ -83,6 +84,16 @@ std::string checkPrefsDir(const std::filesystem::path& dir) {
     return {};
 }
 
+// Headless frames come as fast as the machine plays them: the date moves with the frames
+// from the moment the run starts, so the same start and input give the same game.
+void headlessClocks(engine::EngineSettings& s) {
+    auto clock = std::make_shared<engine::ManualClock>();
+    const engine::SystemWallClock wall;
+    s.clock = clock;
+    s.wallClock =
+        std::make_shared<engine::ElapsedWallClock>(wall.utcTicks(), wall.localOffsetTicks(), clock);
+}
+
 int usageError(const std::string& text) {
     std::fprintf(stderr, "fusetag: %s\n", text.c_str());
     return app::kUsageError;
@@ -96,6 +107,11 @@ int main(int argc, char** argv) {
     if (!parsed)
         return code;
     app::Options o = *parsed;
+    // A replay puts its recorded options in place first.
+    std::string recordingError;
+    std::unique_ptr<app::Recording> recording = app::Recording::open(o, recordingError);
+    if (!recordingError.empty())
+        return usageError(recordingError);
     bool window = !o.headless && engine::displayAvailable();
 
     std::vector<app::FieldOverride> overrides;
@@ -121,11 +137,15 @@ int main(int argc, char** argv) {
     s.fixedFrameTime = !window;
     if (window)
         s.clock = std::make_shared<engine::SystemClock>();
+    else
+        headlessClocks(s);
     s.seed = o.seed ? *o.seed : (window ? std::random_device{}() : 1);
     auto prefsDir = o.prefsDir.empty() ? defaultPrefsDir() : std::filesystem::path(o.prefsDir);
     s.prefs = std::make_unique<engine::PrefsStore>(prefsDir / "prefs.json");
     s.openUrls = window;
     s.installedPackages = o.installed;
+    if (recording)
+        recording->configure(s, prefsDir);
 
     engine::Engine engine(std::move(s));
     if (!window)
@@ -154,6 +174,8 @@ int main(int argc, char** argv) {
         engine.addSubsystem(std::move(sub));
     }
 
+    if (recording)
+        recording->attach(engine);
     presetPrefs(o);
 
     std::string start = o.scene.empty() ? engine.firstScene() : o.scene;
@@ -165,7 +187,11 @@ int main(int argc, char** argv) {
 
     const double frameTime = engine.settings().frameTime;
     while (!engine.quitRequested()) {
+        if (recording && !recording->beforeFrame())
+            break;
         engine.runFrame();
+        if (recording && !recording->afterFrame())
+            break;
         const auto& t = engine.time();
         if (o.frames && long(t.frameCount) >= *o.frames)
             break;
@@ -178,9 +204,11 @@ int main(int argc, char** argv) {
     const engine::RenderSystem* render = engine::RenderSystem::current();
     const bool shotTried = render && render->screenshotTried();
     const bool shotWritten = render && render->screenshotWritten();
+    if (recording)
+        recording->endRun();
     engine.shutdown();
 
-    int exitCode = 0;
+    int exitCode = recording ? recording->finish() : 0;
     if (applied) {
         if (applied->failed())
             exitCode = app::kUsageError; // the refusal was logged where it happened

@@ -105,19 +105,33 @@ void AdService::hideBanner() {
     doHideBanner();
 }
 
+bool AdService::answerReady(AdKind kind) {
+    const bool ready = doIsReady(kind);
+    if (observer_)
+        observer_({.type = AdDecision::Type::Ready, .kind = kind, .value = ready, .reports = {}});
+    return ready;
+}
+
+void AdService::show(AdKind kind) {
+    doShow(kind);
+    if (observer_)
+        observer_(
+            {.type = AdDecision::Type::Show, .kind = kind, .value = coversScreen(), .reports = {}});
+}
+
 bool AdService::isInterstitialReady() {
-    bool ready = doIsReady(AdKind::Interstitial);
+    bool ready = answerReady(AdKind::Interstitial);
     traceCall("isInterstitialReady", ready);
     return ready;
 }
 
 void AdService::showInterstitial() {
     traceCall("showInterstitial");
-    doShow(AdKind::Interstitial);
+    show(AdKind::Interstitial);
 }
 
 bool AdService::isRewardedVideoReady() {
-    bool ready = doIsReady(AdKind::RewardedVideo);
+    bool ready = answerReady(AdKind::RewardedVideo);
     traceCall("isRewardedVideoReady", ready);
     return ready;
 }
@@ -125,13 +139,13 @@ bool AdService::isRewardedVideoReady() {
 void AdService::showRewardedVideo() {
     traceCall("showRewardedVideo");
     placement_.clear();
-    doShow(AdKind::RewardedVideo);
+    show(AdKind::RewardedVideo);
 }
 
 void AdService::showRewardedVideo(std::string_view placement) {
     traceCall("showRewardedVideo", std::string(placement));
     placement_ = std::string(placement);
-    doShow(AdKind::RewardedVideo);
+    show(AdKind::RewardedVideo);
 }
 
 AdHandler& AdService::handlerFor(AdKind kind) {
@@ -147,7 +161,13 @@ AdHandler& AdService::handlerFor(AdKind kind) {
 }
 
 void AdService::deliver(double now) {
-    for (const AdReport& r : collect(now)) {
+    const std::vector<AdReport> reports = collect(now);
+    if (observer_ && !reports.empty())
+        observer_({.type = AdDecision::Type::Reports,
+                   .kind = AdKind::Banner,
+                   .value = false,
+                   .reports = reports});
+    for (const AdReport& r : reports) {
         nlohmann::json fields = {{"op", adEventName(r.event)}, {"arg", adKindName(r.kind)}};
         if (!r.error.empty())
             fields["error"] = r.error;

@@ -9,6 +9,7 @@
 // counting down in real time with a close button) and a scripted one for tests.
 #pragma once
 
+#include "engine/adservice/AdJournal.hpp"
 #include "engine/adservice/AdOverlayLayout.hpp"
 #include "engine/adservice/AdTypes.hpp"
 
@@ -77,6 +78,9 @@ public:
     [[nodiscard]] bool logging() const { return logging_; }
     [[nodiscard]] const std::string& lastPlacement() const { return placement_; }
 
+    // Sees every decision the service makes, as it makes it (a recording); empty: none.
+    void setDecisionObserver(AdDecisionObserver observer) { observer_ = std::move(observer); }
+
 protected:
     // What a service does for each call; the public calls trace and log around them.
     virtual void doInitialize() = 0;
@@ -93,12 +97,15 @@ protected:
 
 private:
     AdHandler& handlerFor(AdKind kind);
+    bool answerReady(AdKind kind);
+    void show(AdKind kind);
 
     bool consent_ = false;
     bool underAge_ = false;
     bool logging_ = false;
     std::string placement_;
     AdHandler banner_, interstitial_, rewarded_;
+    AdDecisionObserver observer_;
 };
 
 } // namespace engine

@@ -12,8 +12,12 @@ void SimulatedAdService::doInitialize() {
     if (simulation_.initialized())
         return;
     simulation_.initialize();
-    logLine(std::string(kindName()) + " service, fill and outcome \"" +
-            std::string(adOutcomeName(simulation_.outcome())) + "\"");
+    logLine(setupLine(kindName(), simulation_.outcome()));
+}
+
+std::string SimulatedAdService::setupLine(std::string_view kindName, AdOutcome outcome) {
+    return std::string(kindName) + " service, fill and outcome \"" +
+           std::string(adOutcomeName(outcome)) + "\"";
 }
 
 void SimulatedAdService::doSetBannerPosition(BannerPosition position) {

@@ -6,6 +6,7 @@
 #include "engine/adservice/AdService.hpp"
 #include "engine/adservice/AdSimulation.hpp"
 
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -17,6 +18,9 @@ public:
     [[nodiscard]] AdSimulation& simulation() { return simulation_; }
     [[nodiscard]] const AdSimulation& simulation() const { return simulation_; }
     [[nodiscard]] bool coversScreen() const override { return simulation_.showing().has_value(); }
+
+    // The line a service of kind `kindName` writes when it is initialised.
+    [[nodiscard]] static std::string setupLine(std::string_view kindName, AdOutcome outcome);
 
 protected:
     // Which service this is, for its log lines ("desktop", "scripted").

@@ -50,6 +50,8 @@ void Trace::emit(std::string_view e, nlohmann::json fields) {
     }
     if (capture_)
         events_.push_back(nlohmann::json::parse(text));
+    if (observer_)
+        observer_(line);
 }
 
 void Trace::event(std::string_view e, nlohmann::json fields) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,10 @@ public:
     void close();
     // Keeps every event in memory too (tests).
     void setCapture(bool on) { capture_ = on; }
-    [[nodiscard]] bool active() const { return file_ != nullptr || capture_; }
+    // Sees every event as it is emitted, with its t, rt and f (recording and replay).
+    using Observer = std::function<void(const nlohmann::ordered_json& line)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+    [[nodiscard]] bool active() const { return file_ != nullptr || capture_ || observer_; }
 
     // Records event `e` with its own keys; t, rt and f are added here.
     void emit(std::string_view e, nlohmann::json fields = nlohmann::json::object());
@@ -37,6 +41,7 @@ public:
 private:
     std::FILE* file_ = nullptr;
     bool capture_ = false;
+    Observer observer_;
     std::vector<nlohmann::json> events_;
 };
 

@@ -26,10 +26,15 @@ void InputSystem::beginFrame() {
         frameTime_ = now - realStart_;
     }
     ++framesBegun_;
+    const std::size_t outside = queue_.size();
+    if (tap_.begins)
+        tap_.begins();
     if (source_)
         source_(queue_);
     if (script_)
         script_->advance(frameTime_ - scriptStart_, *this);
+    if (tap_.read)
+        tap_.read(std::span<const InputEvent>(queue_).subspan(outside));
     state_.beginFrame(queue_);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,15 @@ public:
     // that arrived since its last call. None in headless runs and tests.
     using EventSource = std::function<void(std::vector<InputEvent>& out)>;
     void setEventSource(EventSource source) { source_ = std::move(source); }
+    // What a recording keeps: each step 1, `begins` runs just before the input from
+    // outside the game is read (the event source, then the script), and `read` right after
+    // with those events, in order, before they take effect. Events queued by code (push,
+    // the simulate calls) are the game's own.
+    struct Tap {
+        std::function<void()> begins;
+        std::function<void(std::span<const InputEvent> events)> read;
+    };
+    void setTap(Tap tap) { tap_ = std::move(tap); }
     [[nodiscard]] const InputState& state() const { return state_; }
     [[nodiscard]] InputState& state() { return state_; }
 
@@ -65,6 +75,7 @@ private:
     InputState state_;
     std::vector<InputEvent> queue_;
     EventSource source_;
+    Tap tap_;
     std::unique_ptr<InputScript> script_;
     std::vector<Locator> locators_;
     std::set<std::string, std::less<>> reported_;

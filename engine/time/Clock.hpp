@@ -2,7 +2,9 @@
 // clock that gives the local date. Tests and headless runs substitute their own.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace engine {
 
@@ -61,6 +63,23 @@ public:
 private:
     std::int64_t utc_;
     std::int64_t offset_;
+};
+
+// A wall clock that moves with a monotonic clock from a given start: in headless runs and
+// replays the date follows the frames played, not how fast the machine plays them.
+class ElapsedWallClock final : public WallClock {
+public:
+    ElapsedWallClock(std::int64_t startUtcTicks, std::int64_t offsetTicks,
+                     std::shared_ptr<const Clock> clock)
+        : start_(startUtcTicks), offset_(offsetTicks), clock_(std::move(clock)) {}
+    [[nodiscard]] std::int64_t utcTicks() const override {
+        return start_ + std::llround(clock_->now() * double(ticksPerSecond));
+    }
+    [[nodiscard]] std::int64_t localOffsetTicks() const override { return offset_; }
+
+private:
+    std::int64_t start_, offset_;
+    std::shared_ptr<const Clock> clock_;
 };
 
 } // namespace engine

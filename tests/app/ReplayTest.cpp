@@ -1,0 +1,268 @@
+// Recording a game and playing it back: the replay gives the recorded trace event for
+// event, headless or from the window, says where it parts from a recording, and refuses a
+// file it cannot trust.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::string fusetag = std::string(FUSETAG_BINARY_DIR) + "/app/fusetag";
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<json> jsonLines(const fs::path& file) {
+    std::vector<json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(json::parse(line));
+    return out;
+}
+
+// The trace as a replay must give it again: from the first scene on (the platform's own
+// set-up lines, such as a missing audio device, come before it), without real time.
+std::vector<json> gameTrace(const fs::path& file) {
+    std::vector<json> out;
+    for (json e : jsonLines(file)) {
+        if (out.empty() && e["e"] != "scene")
+            continue;
+        e.erase("rt");
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("fusetag-replay-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs `command` through the shell with its output in out.txt; the exit code.
+    int shell(const std::string& command) {
+        const std::string cmd = command + " > " + (dir / "out.txt").string() + " 2>&1";
+        const int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    std::string output() { return readAll(dir / "out.txt"); }
+
+    // Plays `recording` back, with a home of its own for the preference folder it must
+    // leave alone.
+    int replay(const fs::path& recording) {
+        return shell("XDG_DATA_HOME=" + (dir / "home").string() + " " + fusetag +
+                     " --headless --replay " + recording.string() + " --trace " +
+                     (dir / "replayed.jsonl").string());
+    }
+
+    // Records a headless session played by the bot, with a script adding keys and the
+    // stick on top: the whole of it goes through every scene (consent, menu, tutorial,
+    // match, run); its first seconds hold the menu's video.
+    void recordSession(int seconds = 400) {
+        std::ofstream(dir / "script.json") << R"([
+            {"at": 20, "joystick": [0.6, 1], "for": 2},
+            {"at": 24, "key": "LeftArrow", "for": 0.5},
+            {"at": 90, "keyDown": "LeftShift"}, {"at": 92, "keyUp": "LeftShift"}])";
+        ASSERT_EQ(shell(fusetag + " --headless --autoplay --ads ready --seconds " +
+                        std::to_string(seconds) + " --prefs-dir " + (dir / "prefs").string() +
+                        " --input " + (dir / "script.json").string() + " --record " +
+                        (dir / "game.rec").string() + " --trace " +
+                        (dir / "recorded.jsonl").string()),
+                  0)
+            << output();
+    }
+
+    // The recording's lines, to change and write back as `name`.
+    std::vector<json> recordingLines() { return jsonLines(dir / "game.rec"); }
+    fs::path writeLines(const std::vector<json>& lines, const std::string& name) {
+        std::ofstream out(dir / name);
+        for (const json& l : lines)
+            out << l.dump() << "\n";
+        return dir / name;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ReplayTest, AScriptedSessionThroughEverySceneReplaysToTheSameTrace) {
+    recordSession();
+    const auto recorded = gameTrace(dir / "recorded.jsonl");
+    std::set<std::string> scenes;
+    for (const json& e : recorded)
+        if (e["e"] == "scene")
+            scenes.insert(e["name"].get<std::string>());
+    EXPECT_EQ(scenes, (std::set<std::string>{"start", "menu", "tutorial", "match", "run"}));
+    // The script's input is in the recording, the bot's is not: the bot plays again.
+    EXPECT_NE(readAll(dir / "game.rec").find(R"("k":"stick")"), std::string::npos);
+
+    ASSERT_EQ(replay(dir / "game.rec"), 0) << output();
+    EXPECT_EQ(gameTrace(dir / "replayed.jsonl"), recorded);
+    // The replay keeps its preferences to itself.
+    EXPECT_FALSE(fs::exists(dir / "home" / "fusetag" / "prefs.json"));
+}
+
+TEST_F(ReplayTest, ADivergingReplayNamesTheFrameAndTheEvent) {
+    recordSession(10);
+    auto lines = recordingLines();
+    // The recorded service said a video was ready; now it says it was not.
+    long frame = -1;
+    for (json& l : lines) {
+        if (!l.contains("ad"))
+            continue;
+        for (json& d : l["ad"])
+            if (d.contains("ready") && d["v"] == true) {
+                d["v"] = false;
+                frame = l["f"].get<long>();
+                break;
+            }
+        if (frame >= 0)
+            break;
+    }
+    ASSERT_GE(frame, 0) << "the session asked for no ready ad";
+    EXPECT_EQ(replay(writeLines(lines, "changed.rec")), 1);
+    const std::string out = output();
+    EXPECT_NE(out.find("diverged at frame " + std::to_string(frame) + ", event "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(R"("e":"ad")"), std::string::npos) << out;
+    EXPECT_EQ(out.find("diverged"), out.rfind("diverged")) << "one message: " << out;
+}
+
+TEST_F(ReplayTest, BrokenTruncatedAndNewerRecordingsAreUsageErrors) {
+    ASSERT_EQ(shell(fusetag + " --headless --scene start --seconds 1 --prefs-dir " +
+                    (dir / "prefs").string() + " --record " + (dir / "game.rec").string()),
+              0)
+        << output();
+    const auto lines = recordingLines();
+    const std::string text = readAll(dir / "game.rec");
+    auto withHeader = [&](const char* key, json value) {
+        auto copy = lines;
+        copy[0][key] = std::move(value);
+        return copy;
+    };
+    auto without = [&](std::size_t count) {
+        return std::vector<json>(lines.begin(), lines.end() - std::ptrdiff_t(count));
+    };
+    auto brokenLine = lines;
+    brokenLine[3]["in"] = {{{"k", "teleport"}}};
+    struct Case {
+        std::string name, contents, says;
+    };
+    auto dump = [&](const std::vector<json>& l) {
+        std::string s;
+        for (const json& j : l)
+            s += j.dump() + "\n";
+        return s;
+    };
+    const std::vector<Case> cases = {
+        {"newer version", dump(withHeader("version", 2)), "version 2"},
+        {"not a recording", "{\"e\": \"scene\"}\n", "not a fusetag recording"},
+        {"not JSON", text.substr(0, text.find('\n') + 1) + "{\"f\": 1,\n", "line 2"},
+        {"unknown input event", dump(brokenLine), "teleport"},
+        {"a frame missing", dump({lines[0], lines[1], lines[3]}), "expects frame 1"},
+        {"truncated", dump(without(2)) + text.substr(0, 5), "truncated"},
+        {"empty", "", "empty"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / "bad.rec", std::ios::binary) << c.contents;
+        EXPECT_EQ(replay(dir / "bad.rec"), 2) << c.name << ": " << output();
+        EXPECT_NE(output().find(c.says), std::string::npos) << c.name << ": " << output();
+    }
+    // What a replay takes from its recording cannot be given as well.
+    EXPECT_EQ(shell(fusetag + " --headless --replay " + (dir / "game.rec").string() + " --seed 3"),
+              2);
+}
+
+TEST_F(ReplayTest, ARecordingThatCannotBeWrittenIsSaidAndTheGameGoesOn) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full to fill";
+    EXPECT_EQ(shell(fusetag + " --headless --scene start --seconds 1 --prefs-dir " +
+                    (dir / "prefs").string() + " --record /dev/full --trace " +
+                    (dir / "t.jsonl").string()),
+              1);
+    EXPECT_NE(output().find("the recording is incomplete"), std::string::npos) << output();
+    bool said = false;
+    for (const json& e : jsonLines(dir / "t.jsonl"))
+        said = said ||
+               (e["e"] == "log" && e["level"] == "error" &&
+                e["text"].get<std::string>().find("could not be written") != std::string::npos);
+    EXPECT_TRUE(said) << "the game's log says it, and the game goes on";
+}
+
+TEST_F(ReplayTest, AWindowRecordingReplaysHeadlessToTheSameTrace) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps installs xvfb): no window "
+                        "to record in";
+    ASSERT_EQ(std::system("command -v xdotool > /dev/null 2>&1"), 0)
+        << "xdotool is missing: scripts/install-deps installs it";
+    // A person at the window: a drag, key presses, another drag while the bot plays and
+    // its video is closed early.
+    const std::string session = dir.string() + "/session.sh";
+    std::ofstream(session) << "F=" << fusetag << "\n"
+                           << "cd " << dir.string() << "\n"
+                           << R"(
+rm -rf prefs game.rec recorded.jsonl
+# The GL driver and the desktop bus keep allocations to the end of the process; not ours.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+$F --autoplay --ads close-early --seconds 10 --prefs-dir prefs --record game.rec \
+   --trace recorded.jsonl > game.txt 2>&1 &
+game=$!
+for i in $(seq 100); do
+  w=$(xdotool search --name "Fuse Tag" 2>/dev/null | head -1); [ -n "$w" ] && break; sleep 0.1
+done
+[ -n "$w" ] || { echo "no window"; kill $game; exit 3; }
+sleep 0.5
+xdotool mousemove --window $w 270 700 mousedown 1 mousemove --window $w 300 650 \
+  mousemove --window $w 330 600 mouseup 1
+xdotool key --window $w Right Up space
+sleep 3
+xdotool keydown Left; sleep 0.3; xdotool keyup Left
+xdotool mousemove --window $w 100 900 mousedown 1; sleep 0.2
+xdotool mousemove --window $w 150 850; sleep 0.2; xdotool mouseup 1
+wait $game
+)";
+    // xvfb-run -a can lose a race for a display number to a run started beside it.
+    int rc = -1;
+    for (int attempt = 0; attempt < 3 && rc != 0; ++attempt)
+        rc = shell("xvfb-run -a -s '-screen 0 800x1100x24' sh " + session);
+    ASSERT_EQ(rc, 0) << output() << readAll(dir / "game.txt");
+    const std::string rec = readAll(dir / "game.rec");
+    ASSERT_NE(rec.find(R"("frames":"measured")"), std::string::npos) << "not a window run";
+    for (const char* kind : {"mouseDown", "mouseMove", "mouseUp", "keyDown", "keyUp"})
+        EXPECT_NE(rec.find(std::string("\"k\":\"") + kind + "\""), std::string::npos) << kind;
+    const auto recorded = gameTrace(dir / "recorded.jsonl");
+    bool shown = false, closedEarly = false;
+    for (const json& e : recorded) {
+        if (e["e"] != "ad" || e["arg"] != "rewardedVideo")
+            continue;
+        shown = shown || e["op"] == "shown";
+        EXPECT_NE(e["op"], "finished") << "close-early: no video is watched to the end";
+        closedEarly = closedEarly || (shown && e["op"] == "closed");
+    }
+    EXPECT_TRUE(closedEarly) << "no video was shown and closed early";
+
+    ASSERT_EQ(replay(dir / "game.rec"), 0) << output();
+    EXPECT_EQ(gameTrace(dir / "replayed.jsonl"), recorded);
+}
+
+} // namespace
