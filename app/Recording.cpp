@@ -6,6 +6,7 @@
 #include "engine/adservice/ReplayedAdService.hpp"
 #include "engine/adservice/SimulatedAdService.hpp"
 #include "engine/assets/AssetFiles.hpp"
+#include "engine/content/ContentSystem.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/input/InputSystem.hpp"
@@ -321,6 +322,10 @@ public:
                               {"autoplay", options_.autoplay}, {"input", options_.input}};
         write(header_);
         line_ = {{"f", 0}};
+        // A download lands at the first frame after its start, as in the headless replay,
+        // not whenever its thread finishes.
+        if (auto* content = engine.subsystem<engine::ContentSystem>())
+            content->setWaitForDownloads(true);
         if (auto* input = engine.subsystem<engine::InputSystem>())
             input->setTap({.begins = [this] { outside_ = true; },
                            .read = [this](std::span<const InputEvent> events) { tap(events); }});
@@ -454,6 +459,9 @@ public:
 
     void attach(engine::Engine& engine) override {
         engine_ = &engine;
+        // Downloads land where the recording had them: at the first frame after their start.
+        if (auto* content = engine.subsystem<engine::ContentSystem>())
+            content->setWaitForDownloads(true);
         if (auto* input = engine.subsystem<engine::InputSystem>())
             input->setEventSource([this](std::vector<InputEvent>& out) { feed(out); });
         if (auto* ads = engine.subsystem<engine::AdSystem>()) {

@@ -120,8 +120,9 @@ public:
         int channel = mixer().PlayChannel(-1, chunk, loop ? -1 : 0);
         if (channel < 0) {
             if (!warnedFull_)
-                Log::warning("Audio: every mixer channel is busy; sound '" + clip->name +
-                             "' is skipped (" + Mix_GetError() + ").");
+                Log::device(LogLevel::Warning, "Audio: every mixer channel is busy; sound '" +
+                                                   clip->name + "' is skipped (" + Mix_GetError() +
+                                                   ").");
             warnedFull_ = true;
             return 0;
         }
@@ -172,8 +173,8 @@ private:
         SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), int(wav.size()));
         Mix_Chunk* chunk = rw ? mixer().LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk)
-            Log::warning("Audio: the mixer refused sound '" + clip->name + "' (" + Mix_GetError() +
-                         ").");
+            Log::device(LogLevel::Warning, "Audio: the mixer refused sound '" + clip->name + "' (" +
+                                               Mix_GetError() + ").");
         chunks_[clip.get()] = {chunk, clip};
         return chunk;
     }
@@ -188,19 +189,19 @@ private:
 
 std::unique_ptr<AudioOutput> openMixerOutput() {
     if (!mixer().error.empty()) {
-        Log::warning("Audio: the mixer library did not load (" + mixer().error +
-                     "); sounds are only recorded.");
+        Log::device(LogLevel::Warning, "Audio: the mixer library did not load (" + mixer().error +
+                                           "); sounds are only recorded.");
         return nullptr;
     }
     QuietAlsaWhileOpening quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::warning(std::string("Audio: no audio device (") + SDL_GetError() +
-                     "); sounds are only recorded.");
+        Log::device(LogLevel::Warning, std::string("Audio: no audio device (") + SDL_GetError() +
+                                           "); sounds are only recorded.");
         return nullptr;
     }
     if (mixer().OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        Log::warning(std::string("Audio: the mixer could not open the device (") + Mix_GetError() +
-                     "); sounds are only recorded.");
+        Log::device(LogLevel::Warning, std::string("Audio: the mixer could not open the device (") +
+                                           Mix_GetError() + "); sounds are only recorded.");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

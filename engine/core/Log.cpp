@@ -38,21 +38,31 @@ const char* Log::levelName(LogLevel level) {
     return "?";
 }
 
+namespace {
+void keep(LogLine line) {
+    if (echo)
+        std::fprintf(stderr, "[%s] %s%s%s\n", Log::levelName(line.level), line.text.c_str(),
+                     line.context.empty() ? "" : "  (", line.context.empty() ? "" : ")");
+    captured.push_back(std::move(line));
+    // Long games keep only the recent past in memory; trimming in halves keeps it cheap.
+    if (captured.size() > 2 * windowLines)
+        captured.erase(captured.begin(), captured.end() - std::ptrdiff_t(windowLines));
+}
+} // namespace
+
+void Log::device(LogLevel level, std::string_view text) {
+    keep({level, std::string(text), {}});
+}
+
 void Log::write(LogLevel level, std::string_view text, const Object* context) {
     LogLine line{level, std::string(text), contextName(context)};
-    if (echo)
-        std::fprintf(stderr, "[%s] %s%s%s\n", levelName(level), line.text.c_str(),
-                     line.context.empty() ? "" : "  (", line.context.empty() ? "" : ")");
     if (Engine* e = Engine::tryCurrent()) {
         nlohmann::json fields = {{"level", levelName(level)}, {"text", line.text}};
         if (!line.context.empty())
             fields["context"] = line.context;
         e->trace().emit("log", std::move(fields));
     }
-    captured.push_back(std::move(line));
-    // Long games keep only the recent past in memory; trimming in halves keeps it cheap.
-    if (captured.size() > 2 * windowLines)
-        captured.erase(captured.begin(), captured.end() - std::ptrdiff_t(windowLines));
+    keep(std::move(line));
 }
 
 void Log::info(std::string_view text, const Object* context) {

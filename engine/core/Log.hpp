@@ -26,6 +26,10 @@ public:
     static void warning(std::string_view text, const Object* context = nullptr);
     static void error(std::string_view text, const Object* context = nullptr);
     static void write(LogLevel level, std::string_view text, const Object* context = nullptr);
+    // A line about this machine's devices (no audio device and the like): to standard
+    // error and the capture but not the trace, which holds what the game does and so reads
+    // the same on every machine, window or headless.
+    static void device(LogLevel level, std::string_view text);
 
     // The recent lines written since the engine started (or since clear()): at least the
     // last window() lines, never more than twice as many.

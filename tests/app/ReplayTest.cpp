@@ -111,7 +111,8 @@ TEST_F(ReplayTest, AScriptedSessionThroughEverySceneReplaysToTheSameTrace) {
     for (const json& e : recorded)
         if (e["e"] == "scene")
             scenes.insert(e["name"].get<std::string>());
-    EXPECT_EQ(scenes, (std::set<std::string>{"start", "menu", "tutorial", "match", "run"}));
+    EXPECT_EQ(scenes,
+              (std::set<std::string>{"splash", "start", "menu", "tutorial", "match", "run"}));
     // The script's input is in the recording, the bot's is not: the bot plays again.
     EXPECT_NE(readAll(dir / "game.rec").find(R"("k":"stick")"), std::string::npos);
 
@@ -224,7 +225,7 @@ TEST_F(ReplayTest, AWindowRecordingReplaysHeadlessToTheSameTrace) {
 rm -rf prefs game.rec recorded.jsonl
 # The GL driver and the desktop bus keep allocations to the end of the process; not ours.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-$F --autoplay --ads close-early --seconds 10 --prefs-dir prefs --record game.rec \
+$F --autoplay --ads close-early --seconds 13 --prefs-dir prefs --record game.rec \
    --trace recorded.jsonl > game.txt 2>&1 &
 game=$!
 for i in $(seq 100); do
