@@ -2,7 +2,7 @@
 PRESETS_TEST := default asan
 JOBS ?= $(shell nproc)
 
-.PHONY: play test deps build build-% test-% bench clean format
+.PHONY: play test deps build build-% test-% bench fuzz clean format
 
 # Only the game: the tests and benchmarks are built by `make test` and `make bench`.
 play: deps
@@ -27,6 +27,13 @@ test-%: build-%
 
 bench: deps build-default
 	@scripts/bench
+
+# Every fuzz target of the asan build for FUZZ_SECONDS each; see tests/fuzz/run.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS) --target fuzz_targets
+	@tests/fuzz/run $(FUZZ_SECONDS)
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

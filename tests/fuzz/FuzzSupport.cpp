@@ -1,0 +1,96 @@
+#include "FuzzSupport.hpp"
+
+#include "engine/core/Trace.hpp"
+#include "engine/testing/Harness.hpp"
+#include "game/Register.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace fuzz {
+
+namespace {
+
+constexpr std::string_view kPrefix = "fusetag-fuzz.";
+
+// A crash ends the process before exit handlers run: the folders of processes that are gone
+// are removed by the next one. Names are fusetag-fuzz.<pid>.<random>.
+void removeOrphans(const std::filesystem::path& parent) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(kPrefix, 0) != 0)
+            continue;
+        std::string pid =
+            name.substr(kPrefix.size(), name.find('.', kPrefix.size()) - kPrefix.size());
+        if (!pid.empty() && !std::filesystem::exists("/proc/" + pid, ec))
+            std::filesystem::remove_all(entry.path(), ec);
+    }
+}
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        const auto parent = std::filesystem::temp_directory_path();
+        removeOrphans(parent);
+        std::string pattern =
+            (parent / (std::string(kPrefix) + std::to_string(::getpid()) + ".XXXXXX")).string();
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("fuzz: mkdtemp");
+            std::abort();
+        }
+        path = pattern;
+        ::setenv("XDG_CACHE_HOME", (path / "cache").c_str(), 1);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+} // namespace
+
+const std::filesystem::path& tempDir() {
+    static TempDir dir;
+    return dir.path;
+}
+
+const std::filesystem::path& assetsDir() {
+    static const std::filesystem::path dir = [] {
+        auto to = tempDir() / "assets";
+        std::filesystem::copy(FUSETAG_ASSETS_DIR, to, std::filesystem::copy_options::recursive);
+        return to;
+    }();
+    return dir;
+}
+
+void writeFile(const std::filesystem::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "fuzz: cannot write %s\n", file.c_str());
+        std::abort();
+    }
+}
+
+engine::Engine& engine() {
+    // Never destroyed: at exit the engine would end its objects after the object table, a
+    // static of its own, is gone. It stays reachable, so the leak check passes it by.
+    static engine::testing::Harness* const harness = [] {
+        engine::testing::HarnessOptions o;
+        o.assetsDir = assetsDir();
+        auto h = std::make_unique<engine::testing::Harness>(std::move(o));
+        // A trace kept in memory would grow with every input.
+        h->engine().trace().setCapture(false);
+        game::registerTypes();
+        return h.release();
+    }();
+    return harness->engine();
+}
+
+} // namespace fuzz

@@ -1,0 +1,33 @@
+// What the fuzz targets share: one private temporary folder per process with a copy of the
+// repository's assets, and one headless engine with every module and game type, made once.
+#pragma once
+
+#include "engine/core/Engine.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+namespace fuzz {
+
+// This process's folder under the system's temporary folder, removed at exit. The
+// navigation cache (XDG_CACHE_HOME) points into it, so nothing is written elsewhere.
+[[nodiscard]] const std::filesystem::path& tempDir();
+
+// <tempDir>/assets: a copy of the repository's assets/, so a target may replace a file.
+[[nodiscard]] const std::filesystem::path& assetsDir();
+
+// Replaces `file` with `bytes`.
+void writeFile(const std::filesystem::path& file, std::string_view bytes);
+
+// The engine of the process: headless, modules installed, game types registered, in-memory
+// preferences, no trace kept, assets from assetsDir().
+[[nodiscard]] engine::Engine& engine();
+
+// The fuzzer's bytes as text.
+[[nodiscard]] inline std::string_view text(const std::uint8_t* data, std::size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+} // namespace fuzz

@@ -1,0 +1,30 @@
+// Prefab files: the text as assets/prefabs/fuzz_input.json, loaded and checked as a scene's
+// reference to it would be. Nested prefabs reach the real ones.
+#include "FuzzSupport.hpp"
+
+#include "engine/core/EngineInternal.hpp"
+#include "engine/core/Prefab.hpp"
+
+#include <string>
+
+namespace {
+const std::filesystem::path& inputFile() {
+    static const auto file = fuzz::assetsDir() / "prefabs" / "fuzz_input.json";
+    return file;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)fuzz::engine();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    engine::Engine& e = fuzz::engine();
+    fuzz::writeFile(inputFile(), fuzz::text(data, size));
+    // The engine reads a prefab once; this one is new with every input.
+    engine::EngineInternal::of(e).scenes.prefabs().erase(inputFile().string());
+    std::string error;
+    (void)engine::Prefab::load("fuzz_input", &error);
+    return 0;
+}
