@@ -1,6 +1,9 @@
 #include "FuzzSupport.hpp"
 
+#include "engine/core/ClassState.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/Trace.hpp"
+#include "engine/services/PlayerPrefs.hpp"
 #include "engine/testing/Harness.hpp"
 #include "game/Register.hpp"
 
@@ -91,6 +94,14 @@ engine::Engine& engine() {
         return h.release();
     }();
     return harness->engine();
+}
+
+void freshWorld() {
+    auto& scenes = engine::EngineInternal::of(engine()).scenes;
+    scenes.unloadAll();
+    scenes.prefabs().clear();
+    engine::PlayerPrefs::deleteAll();
+    engine::testing::runResets();
 }
 
 } // namespace fuzz

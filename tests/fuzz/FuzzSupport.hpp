@@ -25,6 +25,10 @@ void writeFile(const std::filesystem::path& file, std::string_view bytes);
 // preferences, no trace kept, assets from assetsDir().
 [[nodiscard]] engine::Engine& engine();
 
+// Ends every object (kept ones too) and forgets the prefabs read, the preferences and
+// class-wide state, so that no input depends on the ones before it.
+void freshWorld();
+
 // The fuzzer's bytes as text.
 [[nodiscard]] inline std::string_view text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};

@@ -12,6 +12,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     engine::InputSystem& input = *fuzz::engine().subsystem<engine::InputSystem>();
+    // Fingers and keys the last input left down would pile up and change what this one does.
+    input.beginFrame();
+    input.state().reset();
     engine::InputScript script = engine::InputScript::fromText(fuzz::text(data, size), "fuzz");
     double now = 0;
     for (int frame = 0; frame < 200 && !script.finished(); ++frame) {

@@ -2,7 +2,6 @@
 // reference to it would be. Nested prefabs reach the real ones.
 #include "FuzzSupport.hpp"
 
-#include "engine/core/EngineInternal.hpp"
 #include "engine/core/Prefab.hpp"
 
 #include <string>
@@ -20,10 +19,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    engine::Engine& e = fuzz::engine();
     fuzz::writeFile(inputFile(), fuzz::text(data, size));
-    // The engine reads a prefab once; this one is new with every input.
-    engine::EngineInternal::of(e).scenes.prefabs().erase(inputFile().string());
+    fuzz::freshWorld(); // the engine reads a prefab once
     std::string error;
     (void)engine::Prefab::load("fuzz_input", &error);
     return 0;

@@ -8,6 +8,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::freshWorld();
     (void)fuzz::engine().loadSceneText(fuzz::text(data, size), "fuzz", "fuzz.json");
     return 0;
 }

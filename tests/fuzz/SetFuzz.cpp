@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!app::parseOverride(std::string(fuzz::text(data, size)), o).empty() ||
         !app::checkOverride(o).empty())
         return 0;
+    fuzz::freshWorld();
     // Finding the object is the scene's own lookup; the values are what is fuzzed.
     o.path = "Target";
     engine::Scene scene("fuzz", -1);
