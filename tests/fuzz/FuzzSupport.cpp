@@ -2,6 +2,7 @@
 
 #include "engine/core/ClassState.hpp"
 #include "engine/core/EngineInternal.hpp"
+#include "engine/core/Reflection.hpp"
 #include "engine/core/Trace.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 #include "engine/testing/Harness.hpp"
@@ -11,9 +12,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace fuzz {
 
@@ -94,6 +97,41 @@ engine::Engine& engine() {
         return h.release();
     }();
     return harness->engine();
+}
+
+void useRegistryDictionary(int* argc, char*** argv) {
+    (void)engine(); // registers the types
+    std::set<std::string> words;
+    for (const engine::TypeInfo* type : engine::Registry::instance().all()) {
+        words.insert(type->name);
+        for (const auto& field : type->fields)
+            words.insert(field.name);
+        for (const auto& op : type->operations)
+            words.insert(op.name);
+    }
+    const auto file = tempDir() / "registry.dict";
+    std::string text;
+    for (const auto& word : words) {
+        text += '"';
+        for (unsigned char c : word) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            text += c < 0x20 || c >= 0x7f || c == '"' || c == '\\' ? std::string(hex)
+                                                                   : std::string(1, char(c));
+        }
+        text += "\"\n";
+    }
+    writeFile(file, text);
+    // The new command line lives as long as the process: libFuzzer keeps pointers into it.
+    static std::vector<std::string> storage;
+    static std::vector<char*> args;
+    storage.assign(*argv, *argv + *argc);
+    storage.insert(storage.begin() + 1, "-dict=" + file.string());
+    for (auto& arg : storage)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
+    *argc = int(storage.size());
+    *argv = args.data();
 }
 
 void freshWorld() {

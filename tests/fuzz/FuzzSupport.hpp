@@ -25,6 +25,12 @@ void writeFile(const std::filesystem::path& file, std::string_view bytes);
 // preferences, no trace kept, assets from assetsDir().
 [[nodiscard]] engine::Engine& engine();
 
+// For LLVMFuzzerInitialize, which runs before libFuzzer reads its flags: writes every
+// registered component type, field and operation name to a dictionary and adds it to the
+// command line (-dict), so that mutations try the names scene files use. A -dict given on
+// the command line wins.
+void useRegistryDictionary(int* argc, char*** argv);
+
 // Ends every object (kept ones too) and forgets the prefabs read, the preferences and
 // class-wide state, so that no input depends on the ones before it.
 void freshWorld();

@@ -13,8 +13,8 @@ const std::filesystem::path& inputFile() {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    (void)fuzz::engine();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::useRegistryDictionary(argc, argv);
     return 0;
 }
 

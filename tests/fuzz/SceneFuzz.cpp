@@ -2,8 +2,8 @@
 // and wakes its objects. Prefab, sound and animation references reach the real assets.
 #include "FuzzSupport.hpp"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    (void)fuzz::engine();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::useRegistryDictionary(argc, argv);
     return 0;
 }
 

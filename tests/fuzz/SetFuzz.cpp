@@ -8,8 +8,8 @@
 
 #include <string>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    (void)fuzz::engine();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::useRegistryDictionary(argc, argv);
     return 0;
 }
 
