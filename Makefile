@@ -2,7 +2,7 @@
 PRESETS_TEST := default asan
 JOBS ?= $(shell nproc)
 
-.PHONY: play test deps build build-% test-% bench soak clean format
+.PHONY: play test deps build build-% test-% bench soak fuzz clean format
 
 # Only the game: the tests and benchmarks are built by `make test` and `make bench`.
 play: deps
@@ -35,6 +35,13 @@ soak: deps
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS) --target soak
 	@build/default/bench/soak/soak --seconds $(SOAK_SECONDS)
+
+# Every fuzz target of the asan build for FUZZ_SECONDS each; see tests/fuzz/run.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS) --target fuzz_targets
+	@tests/fuzz/run $(FUZZ_SECONDS)
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
