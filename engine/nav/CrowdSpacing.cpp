@@ -11,8 +11,9 @@ namespace {
 constexpr int rounds = 4;     // of each pass
 constexpr float reach = 1.1f; // pairs looked at: this much beyond touching, as a factor
 
+// Keys of one column of cells (one cx) are consecutive in cz.
 std::int64_t cellKey(std::int64_t cx, std::int64_t cz) {
-    return (cx << 32) ^ (cz & 0xffffffff);
+    return cx * (std::int64_t(1) << 32) + cz;
 }
 } // namespace
 
@@ -45,22 +46,22 @@ void CrowdSpacing::apply(dtCrowd& crowd, dtNavMeshQuery& query, const dtQueryFil
         const Member& a = members_[i];
         const std::int64_t cx = std::int64_t(std::floor(a.x / cellSize));
         const std::int64_t cz = std::int64_t(std::floor(a.z / cellSize));
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                const std::int64_t key = cellKey(cx + dx, cz + dz);
-                auto it = std::lower_bound(members_.begin(), members_.end(), key, byCell);
-                for (; it != members_.end() && it->cell == key; ++it) {
-                    const auto j = std::uint32_t(it - members_.begin());
-                    if (j <= i)
-                        continue;
-                    const Member& b = *it;
-                    const float apart = (a.radius + b.radius) * reach;
-                    const float ddx = b.x - a.x, ddz = b.z - a.z;
-                    if (ddx * ddx + ddz * ddz < apart * apart &&
-                        std::abs(b.y - a.y) < std::max(a.height, b.height) * 0.5f)
-                        near_.push_back({i, j});
-                }
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            const std::int64_t last = cellKey(cx + dx, cz + 1);
+            auto it = std::lower_bound(members_.begin(), members_.end(), cellKey(cx + dx, cz - 1),
+                                       byCell);
+            for (; it != members_.end() && it->cell <= last; ++it) {
+                const auto j = std::uint32_t(it - members_.begin());
+                if (j <= i)
+                    continue;
+                const Member& b = *it;
+                const float apart = (a.radius + b.radius) * reach;
+                const float ddx = b.x - a.x, ddz = b.z - a.z;
+                if (ddx * ddx + ddz * ddz < apart * apart &&
+                    std::abs(b.y - a.y) < std::max(a.height, b.height) * 0.5f)
+                    near_.push_back({i, j});
             }
+        }
     }
     if (near_.empty())
         return;

@@ -87,6 +87,9 @@ struct NavigationSystem::Impl {
         std::vector<glm::vec3> corners;
         std::vector<float> beyond;
         std::size_t next = 0; // where the crowd's next corner was last found
+        // The object's Rigidbody, looked for again when its components change.
+        Ref<Rigidbody> body;
+        std::size_t componentCount = 0;
     };
 
     std::unique_ptr<NavMesh> mesh;
@@ -628,7 +631,14 @@ void NavigationSystem::advance(float dt, float) {
             continue;
         Impl::AgentRec& r = *rp;
         NavMeshAgent& a = *r.agent;
-        if (Rigidbody* rb = a.getComponent<Rigidbody>(); rb && !rb->isDriven())
+        Rigidbody* rb = r.body.get();
+        if (const std::size_t n = a.gameObject().components().size();
+            !rb || n != r.componentCount) {
+            rb = a.getComponent<Rigidbody>();
+            r.body = rb;
+            r.componentCount = n;
+        }
+        if (rb && !rb->isDriven())
             rb->setDriven(true);
         if (r.crowd < 0) {
             if (a.transform().version() != r.version)
