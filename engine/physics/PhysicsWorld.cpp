@@ -230,9 +230,6 @@ struct PhysicsWorld::Impl {
         // Pairs and contacts are solved in the order of the objects, not of the history of
         // which pairs came and went, so pairs that never form change nothing else.
         world.getDispatchInfo().m_deterministicOverlappingPairs = true;
-        // New pairs are found once a step, tree against tree, rather than by a search of
-        // both trees for every object that moved: in a crowd all of them move every step.
-        broadphase.m_deferedcollide = true;
     }
     ~Impl() {
         for (auto& c : colliders)
