@@ -6,8 +6,9 @@
 //
 //   bench_match [--chasers 200|1000 | --scene FILE] [--seconds S] [--only engine|direct]
 //
-// Prints, for each second of the match, the mean and worst frame time and the resident
-// memory of both, and their ratio.
+// Prints, for each second of the match, the mean frame time (wall clock, and this thread's
+// processor time, which leaves out waits for a core on a busy machine), the worst frame and
+// the resident memory of both, and the ratio of their means.
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -32,6 +33,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,6 +51,13 @@ double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// This thread's processor time, which a busy machine's waits for a core leave out.
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
 double residentMb() {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -61,6 +70,7 @@ double residentMb() {
 
 struct Second {
     double meanMs = 0, worstMs = 0, residentMb = 0;
+    double cpuMs = 0;                          // mean processor time of a frame
     std::size_t overlapping = 0, touching = 0; // physics pairs at the second's end
 };
 
@@ -102,6 +112,7 @@ void record(Profile& p, int seconds, Frame&& frame, const PhysicsWorld* world = 
     for (int s = 0; s < seconds; ++s) {
         Second sec;
         double total = 0;
+        const double cpuStart = cpuMs();
         for (int f = 0; f < framesPerSecond; ++f) {
             auto t = Clock::now();
             frame();
@@ -110,6 +121,7 @@ void record(Profile& p, int seconds, Frame&& frame, const PhysicsWorld* world = 
             sec.worstMs = std::max(sec.worstMs, ms);
         }
         sec.meanMs = total / framesPerSecond;
+        sec.cpuMs = (cpuMs() - cpuStart) / framesPerSecond;
         sec.residentMb = residentMb();
         if (world) {
             sec.overlapping = world->overlappingPairCount();
@@ -117,10 +129,10 @@ void record(Profile& p, int seconds, Frame&& frame, const PhysicsWorld* world = 
         }
         p.seconds.push_back(sec);
         std::fprintf(stderr,
-                     "  %s second %d: %.2f ms mean, %.2f ms worst, %.0f MB, %zu pairs "
-                     "overlapping, %zu touching\n",
-                     p.name, s + 1, sec.meanMs, sec.worstMs, sec.residentMb, sec.overlapping,
-                     sec.touching);
+                     "  %s second %d: %.2f ms mean (%.2f ms of processor time), %.2f ms worst, "
+                     "%.0f MB, %zu pairs overlapping, %zu touching\n",
+                     p.name, s + 1, sec.meanMs, sec.cpuMs, sec.worstMs, sec.residentMb,
+                     sec.overlapping, sec.touching);
     }
 }
 
@@ -359,16 +371,17 @@ void print(int chasers, const Profile* e, const Profile* d) {
             e->loadMs, e->bakeMs);
     if (d)
         std::printf("direct: set-up %.1f ms\n", d->loadMs);
-    std::printf("%6s | %12s %12s %9s | %12s %12s %9s | %6s\n", "second", "engine mean", "worst",
-                "memory", "direct mean", "worst", "memory", "ratio");
+    std::printf("%6s | %12s %9s %12s %9s | %12s %9s %12s %9s | %6s\n", "second", "engine mean",
+                "cpu", "worst", "memory", "direct mean", "cpu", "worst", "memory", "ratio");
     const std::size_t n = std::max(e ? e->seconds.size() : 0, d ? d->seconds.size() : 0);
     for (std::size_t i = 0; i < n; ++i) {
         auto col = [&](const Profile* p) {
             if (!p || i >= p->seconds.size())
-                return std::string(38, ' ');
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%9.2f ms %9.2f ms %6.0f MB", p->seconds[i].meanMs,
-                          p->seconds[i].worstMs, p->seconds[i].residentMb);
+                return std::string(48, ' ');
+            char buf[80];
+            std::snprintf(buf, sizeof buf, "%9.2f ms %6.2f ms %9.2f ms %6.0f MB",
+                          p->seconds[i].meanMs, p->seconds[i].cpuMs, p->seconds[i].worstMs,
+                          p->seconds[i].residentMb);
             return std::string(buf);
         };
         double ratio =

@@ -24,6 +24,9 @@ enum Hook : unsigned {
     HookUpdate = 1u << 0,
     HookFixedUpdate = 1u << 1,
     HookLateUpdate = 1u << 2,
+    // Told of every physics step a trigger pair stays touching; without it the physics
+    // skips those reports.
+    HookTriggerStay = 1u << 3,
 };
 
 class Component : public Object {
@@ -46,6 +49,8 @@ public:
     // Enabled, on an object that is active in the hierarchy, and not being destroyed.
     [[nodiscard]] bool isActiveAndEnabled() const;
 
+    // Whether the type overrides the hook (a Hook bit).
+    [[nodiscard]] bool hasHook(Hook hook) const { return (hooks_ & hook) != 0; }
     // The registered type ("match.Manager"), or nullptr for an unregistered one.
     [[nodiscard]] const TypeInfo* typeInfo() const { return type_; }
     // Creation order among live components (0 before the object comes to life).
@@ -85,7 +90,7 @@ private:
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
     std::uint64_t sequence_ : 40 = 0; // creation order, for the fixed callback order
-    std::uint64_t hooks_ : 3 = 0;     // Hook bits
+    std::uint64_t hooks_ : 4 = 0;     // Hook bits
     std::uint64_t enabled_ : 1 = true;
     std::uint64_t awoken_ : 1 = false;
     std::uint64_t started_ : 1 = false;
@@ -95,8 +100,8 @@ private:
     std::uint64_t runnable_ : 1 = false;    // started, enabled, active and alive
     // Live coroutines owned, so most stops need no search; once it saturates, every stop
     // searches.
-    std::uint64_t routineCount_ : 14 = 0;
-    static constexpr std::uint64_t routineCountSaturated = (1u << 14) - 1;
+    std::uint64_t routineCount_ : 13 = 0;
+    static constexpr std::uint64_t routineCountSaturated = (1u << 13) - 1;
     void routineStarted() {
         if (routineCount_ != routineCountSaturated)
             routineCount_ = routineCount_ + 1;

@@ -226,7 +226,8 @@ void Engine::sendTrigger(GameObject& object, TriggerPhase phase, Collider& other
             guarded(c, "onTriggerEnter", [&] { c.onTriggerEnter(other); });
             break;
         case TriggerPhase::Stay:
-            guarded(c, "onTriggerStay", [&] { c.onTriggerStay(other); });
+            if (c.hasHook(HookTriggerStay))
+                guarded(c, "onTriggerStay", [&] { c.onTriggerStay(other); });
             break;
         case TriggerPhase::Exit:
             guarded(c, "onTriggerExit", [&] { c.onTriggerExit(other); });

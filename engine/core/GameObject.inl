@@ -20,6 +20,8 @@ template <class T> constexpr unsigned hooksOf() {
         h |= HookFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>)
         h |= HookLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>)
+        h |= HookTriggerStay;
     return h;
 }
 

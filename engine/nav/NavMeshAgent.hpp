@@ -20,8 +20,9 @@ public:
     float acceleration = 8;     // world units per second²
     float angularSpeed = 120;   // turning, degrees per second
     float stoppingDistance = 0; // arrives this far from the destination, world units
-    float radius = 0.5f;        // world units; avoidance keeps centres 1.2 radii apart, so
-                                // colliders of this radius can touch
+    float radius = 0.5f;        // world units; avoidance keeps centres 1.2 radii apart, and
+                                // a crowd pressing together 1.8, so colliders of this radius
+                                // can touch
     float height = 2;           // world units
     float baseOffset = 0;       // height of the object's origin above the agent's feet
     bool updateRotation = true; // turns the object to face its motion

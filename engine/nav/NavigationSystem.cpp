@@ -9,7 +9,8 @@
 //
 // Paths are planned here, in full and at once, and handed to the crowd agent's corridor
 // (the crowd's own planner works over several frames); the crowd then steers along them,
-// avoids neighbours and keeps agents apart with a radius smaller than their colliders.
+// avoids neighbours and keeps agents apart with a radius smaller than their colliders, and
+// CrowdSpacing keeps a crowd pressing on one spot from packing tighter than that.
 #include "engine/nav/NavigationSystem.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
@@ -20,6 +21,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/nav/NavMesh.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
+#include "engine/nav/detail/CrowdSpacing.hpp"
 #include "engine/nav/detail/NavMeshImpl.hpp"
 #include "engine/nav/detail/NavMeshSettingsJson.hpp"
 #include "engine/physics/Collider.hpp"
@@ -40,8 +42,11 @@ namespace engine {
 
 namespace {
 constexpr float avoidanceRadiusFactor = 0.6f; // of the agent's radius: colliders can touch
-constexpr float arriveDistance = 0.05f;       // closer than this is there, world units
-constexpr int pathCapacity = 256;             // polygons; the crowd's corridors hold as many
+// A crowd pressing together is held this far apart (of the agent's radius): still close
+// enough to touch, never so packed that each collider meets a dozen others.
+constexpr float spacingRadiusFactor = 0.9f;
+constexpr float arriveDistance = 0.05f; // closer than this is there, world units
+constexpr int pathCapacity = 256;       // polygons; the crowd's corridors hold as many
 constexpr int firstCrowdCapacity = 64;
 constexpr float maxAvoidanceRadius = 2;
 
@@ -80,10 +85,14 @@ struct NavigationSystem::Impl {
         std::vector<glm::vec3> corners;
         std::vector<float> beyond;
         std::size_t next = 0; // where the crowd's next corner was last found
+        // The object's Rigidbody, looked for again when its components change.
+        Ref<Rigidbody> body;
+        std::size_t componentCount = 0;
     };
 
     std::unique_ptr<NavMesh> mesh;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+    CrowdSpacing spacing;
     int crowdCapacity = firstCrowdCapacity;
     MeshState state = MeshState::None;
     std::string sceneName;
@@ -620,7 +629,14 @@ void NavigationSystem::advance(float dt, float) {
             continue;
         Impl::AgentRec& r = *rp;
         NavMeshAgent& a = *r.agent;
-        if (Rigidbody* rb = a.getComponent<Rigidbody>(); rb && !rb->isDriven())
+        Rigidbody* rb = r.body.get();
+        if (const std::size_t n = a.gameObject().components().size();
+            !rb || n != r.componentCount) {
+            rb = a.getComponent<Rigidbody>();
+            r.body = rb;
+            r.componentCount = n;
+        }
+        if (rb && !rb->isDriven())
             rb->setDriven(true);
         if (r.crowd < 0) {
             if (a.transform().version() != r.version)
@@ -638,6 +654,8 @@ void NavigationSystem::advance(float dt, float) {
         }
     }
     w.crowd->update(dt, nullptr);
+    w.spacing.apply(*w.crowd, *w.mesh->impl().query, *w.crowd->getFilter(0),
+                    spacingRadiusFactor / avoidanceRadiusFactor);
     for (auto& rp : w.agents) {
         if (!rp || rp->crowd < 0)
             continue;

@@ -128,7 +128,9 @@ void ContactTracker::beginStep() {
 
 void ContactTracker::touch(Collider& a, Collider& b, bool trigger,
                            std::vector<ContactPoint> contacts, glm::vec3 relativeVelocity) {
-    touch(a, b, trigger, 0.0f, 0.0f, relativeVelocity, [&] { return std::move(contacts); });
+    touch(
+        a, b, trigger, 0.0f, 0.0f, relativeVelocity, [&] { return std::move(contacts); },
+        [] { return true; });
 }
 
 void ContactTracker::record(Pair& p, bool fresh, Collider& first, Collider& second, bool trigger,
@@ -159,10 +161,14 @@ void ContactTracker::record(Pair& p, bool fresh, Collider& first, Collider& seco
         p.trigger = trigger;
         p.delivered = false;
         report(ReportPhase::Enter, trigger, true);
-    } else if (trigger && p.delivered) {
-        report(ReportPhase::Stay, true, false);
     }
     p.stamp = stamp_;
+}
+
+void ContactTracker::stayReport(const Pair& pair) {
+    PairReport r = exitReport(pair);
+    r.phase = ReportPhase::Stay;
+    reports_.push_back(std::move(r));
 }
 
 PairReport ContactTracker::exitReport(const Pair& pair) {

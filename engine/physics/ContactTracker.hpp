@@ -35,10 +35,11 @@ public:
                glm::vec3 relativeVelocity);
     // The same for shapes `closest` apart (world units, negative when overlapping): a pair
     // not yet touching begins only within `enterDistance`, one touching stays. `contacts()`
-    // is asked only when a report needs the points.
-    template <class MakeContacts>
+    // is asked only when a report needs the points; `wantsStay()` only when a trigger pair
+    // would report a stay (no one listening: no report).
+    template <class MakeContacts, class WantsStay>
     void touch(Collider& a, Collider& b, bool trigger, float closest, float enterDistance,
-               glm::vec3 relativeVelocity, MakeContacts&& contacts);
+               glm::vec3 relativeVelocity, MakeContacts&& contacts, WantsStay&& wantsStay);
     // Ends the step: pairs not touched are reported as exits. Returns the step's reports
     // in order (by pair, then exit of an old kind before enter of a new one).
     [[nodiscard]] std::vector<PairReport> endStep();
@@ -73,11 +74,16 @@ private:
 
     // The exit report that ends a tracked pair.
     [[nodiscard]] static PairReport exitReport(const Pair& pair);
+    void stayReport(const Pair& pair);
     // Records the touch of a tracked or new pair; `fresh` says it was just inserted.
     void record(Pair& p, bool fresh, Collider& first, Collider& second, bool trigger,
                 std::vector<ContactPoint>* contacts, glm::vec3 relativeVelocity);
     [[nodiscard]] static bool needsContacts(const Pair& p, bool fresh, bool trigger) {
         return fresh || p.trigger != trigger;
+    }
+    // A stay of this kind would be reported for the pair now.
+    [[nodiscard]] static bool staying(const Pair& p, bool fresh, bool trigger) {
+        return !fresh && trigger && p.trigger && p.delivered;
     }
     [[nodiscard]] static std::size_t hash(const Key& k) {
         return std::size_t((k.a * 0x9E3779B97F4A7C15ull) ^ (k.b * 0xC2B2AE3D27D4EB4Full));
@@ -100,10 +106,10 @@ private:
     std::uint64_t stamp_ = 0;
 };
 
-template <class MakeContacts>
+template <class MakeContacts, class WantsStay>
 void ContactTracker::touch(Collider& a, Collider& b, bool trigger, float closest,
-                           float enterDistance, glm::vec3 relativeVelocity,
-                           MakeContacts&& contacts) {
+                           float enterDistance, glm::vec3 relativeVelocity, MakeContacts&& contacts,
+                           WantsStay&& wantsStay) {
     const bool swapped = b.order() < a.order();
     Collider& first = swapped ? b : a;
     Collider& second = swapped ? a : b;
@@ -118,6 +124,12 @@ void ContactTracker::touch(Collider& a, Collider& b, bool trigger, float closest
     Pair& p = pairs_[slot];
     if (!fresh && p.stamp == stamp_)
         return; // already seen in this step
+    if (staying(p, fresh, trigger)) {
+        p.stamp = stamp_;
+        if (wantsStay())
+            stayReport(p);
+        return;
+    }
     if (needsContacts(p, fresh, trigger)) {
         std::vector<ContactPoint> points = contacts();
         if (swapped) {

@@ -292,6 +292,8 @@ struct PhysicsWorld::Impl {
     void deliver(const std::vector<PairReport>& reports);
     void send(Collider& self, Collider& other, const PairReport& r, bool flipped);
     ColliderRec* partOf(const Tag* tag, int index) const;
+    // A component that overrides onTriggerStay would hear of the collider's stays.
+    [[nodiscard]] bool listensToStay(const ColliderRec& rec) const;
     // The collider's Rigidbody as the world resolved it (attachedRigidbody() walks up the
     // hierarchy), or that walk when the collider is not registered or not yet resolved.
     Rigidbody* bodyOf(const Collider& c) const;
@@ -964,6 +966,20 @@ PhysicsWorld::Impl::ColliderRec* PhysicsWorld::Impl::partOf(const Tag* tag, int 
                                                               : nullptr;
 }
 
+bool PhysicsWorld::Impl::listensToStay(const ColliderRec& rec) const {
+    auto listens = [](const GameObject& o) {
+        for (const auto& c : o.components())
+            if (c->hasHook(HookTriggerStay) && c->isActiveAndEnabled())
+                return true;
+        return false;
+    };
+    const GameObject& own = rec.component->gameObject();
+    if (listens(own))
+        return true;
+    const Rigidbody* body = rec.body ? rec.body->component : nullptr;
+    return body && &body->gameObject() != &own && listens(body->gameObject());
+}
+
 void PhysicsWorld::Impl::findPairs() {
     tracker.beginStep();
     // Points of one manifold normally belong to one pair of parts (compounds keep a
@@ -1035,8 +1051,9 @@ void PhysicsWorld::Impl::findPairs() {
                                  });
                 return out;
             };
+            auto wantsStay = [&] { return listensToStay(*g.a) || listensToStay(*g.b); };
             tracker.touch(*g.a->component, *g.b->component, g.a->trigger || g.b->trigger, g.closest,
-                          enterDistance, rel, contacts);
+                          enterDistance, rel, contacts, wantsStay);
         }
     }
     deliver(tracker.endStep());

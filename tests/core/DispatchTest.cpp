@@ -3,6 +3,7 @@
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Reflection.hpp"
 #include "engine/services/Time.hpp"
 #include "engine/testing/Harness.hpp"
 
@@ -36,6 +37,26 @@ public:
             c->setEnabled(true);
     }
 };
+
+// Stays are sent only to types that override onTriggerStay, themselves or through a base.
+class StayListener : public Behaviour {
+public:
+    void onTriggerStay(Collider&) override {}
+};
+class DerivedStayListener : public StayListener {};
+class EnterListener : public Behaviour {
+public:
+    void onTriggerEnter(Collider&) override {}
+};
+
+TEST(DispatchTest, TypesAreFlaggedForStaysOnlyWhereTheyOverrideThem) {
+    Registry::instance().add<StayListener>("test.StayListener");
+    Registry::instance().add<DerivedStayListener>("test.DerivedStayListener");
+    Registry::instance().add<EnterListener>("test.EnterListener");
+    EXPECT_TRUE(Registry::instance().of<StayListener>()->hooks & HookTriggerStay);
+    EXPECT_TRUE(Registry::instance().of<DerivedStayListener>()->hooks & HookTriggerStay);
+    EXPECT_FALSE(Registry::instance().of<EnterListener>()->hooks & HookTriggerStay);
+}
 
 TEST(DispatchTest, UpdatePassKeepsItsOrderWhileComponentsAreSwitched) {
     engine::testing::Harness h;

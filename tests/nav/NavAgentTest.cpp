@@ -229,6 +229,31 @@ TEST_F(NavAgents, AgentsAvoidEachOtherYetTouch) {
     EXPECT_GT(flatDistance(at("A"), at("B")), 0.5f); // not on top of each other
 }
 
+TEST_F(NavAgents, CrowdPressingOnOneSpotDoesNotPackTighterThanItsRadius) {
+    // Sixty agents all make for the same point by a wall, and keep pressing on it.
+    std::string crowd;
+    for (int i = 0; i < 60; ++i) {
+        const glm::vec3 p(-9.0f + float(i % 10) * 2, 0, -10.0f + float(i / 10) * 2);
+        crowd += (i ? ", " : "") + agentAt(("A" + std::to_string(i)).c_str(), p);
+    }
+    phystest::load(h, arena(crowd));
+    h.runFrames(1);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(agent("A" + std::to_string(i)).setDestination({0, 0, 14}));
+    h.runSeconds(12);
+    // Held 0.9 radii apart (radius 0.5) however hard the ones behind push; the crowd's own
+    // push gives way under that pressure and packed them to a third of it.
+    float closest = 1e9f;
+    for (int i = 0; i < 60; ++i) {
+        const glm::vec3 a = at("A" + std::to_string(i));
+        EXPECT_TRUE(agent("A" + std::to_string(i)).isOnNavMesh());
+        EXPECT_LT(std::max(std::abs(a.x), std::abs(a.z)), 15.0f) << "A" << i << " left the floor";
+        for (int j = i + 1; j < 60; ++j)
+            closest = std::min(closest, flatDistance(a, at("A" + std::to_string(j))));
+    }
+    EXPECT_GT(closest, 0.8f);
+}
+
 TEST_F(NavAgents, AgentTurnsToFaceItsMotionAtItsAngularSpeed) {
     phystest::load(h, arena(agentAt("Runner", {0, 0, -10}, R"("angularSpeed": 90)")));
     h.runFrames(1);

@@ -109,6 +109,38 @@ TEST_F(PhysicsContacts, TriggerReportsEnterThenStayEveryStepThenExit) {
     EXPECT_EQ(mover.position().y, 0.0f); // a trigger pushes nothing
 }
 
+// Hears only trigger enters: no stays are sent its way.
+class EnterCounter : public Behaviour {
+public:
+    int enters = 0;
+    void onTriggerEnter(Collider&) override { ++enters; }
+};
+
+TEST_F(PhysicsContacts, TriggerStaysReachAListenerOnEitherSideOrItsBodyFromWhenItIsOn) {
+    Registry::instance().add<EnterCounter>("test.EnterCounter");
+    // Neither the zone nor the sensor listens for stays; the sensor's body object does.
+    phystest::load(h, R"({"objects": [
+      {"name": "Zone", "scale": [4, 4, 4],
+       "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "test.EnterCounter"}]},
+      {"name": "Character",
+       "components": [{"type": "Rigidbody", "isKinematic": true},
+                      {"type": "test.ContactRecorder"}],
+       "children": [{"name": "Sensor", "components": [
+           {"type": "SphereCollider", "isTrigger": true, "radius": 0.3},
+           {"type": "test.EnterCounter"}]}]}]})");
+    phystest::runFixedSteps(h, 5);
+    ContactRecorder& character = rec("Character");
+    EXPECT_EQ(h.component<EnterCounter>("Zone")->enters, 1);
+    EXPECT_EQ(character.count("triggerEnter", "Zone"), 1);
+    EXPECT_EQ(character.count("triggerStay", "Zone"), 4);
+    character.setEnabled(false);
+    phystest::runFixedSteps(h, 3);
+    EXPECT_EQ(character.count("triggerStay", "Zone"), 4);
+    character.setEnabled(true);
+    phystest::runFixedSteps(h, 2);
+    EXPECT_EQ(character.count("triggerStay", "Zone"), 6);
+}
+
 // How one side of a touching pair goes away.
 struct Ending {
     const char* name;
