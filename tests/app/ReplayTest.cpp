@@ -225,7 +225,7 @@ TEST_F(ReplayTest, AWindowRecordingReplaysHeadlessToTheSameTrace) {
 rm -rf prefs game.rec recorded.jsonl
 # The GL driver and the desktop bus keep allocations to the end of the process; not ours.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-$F --autoplay --ads close-early --seconds 13 --prefs-dir prefs --record game.rec \
+$F --autoplay --ads close-early --seconds 90 --prefs-dir prefs --record game.rec \
    --trace recorded.jsonl > game.txt 2>&1 &
 game=$!
 for i in $(seq 100); do
@@ -240,6 +240,13 @@ sleep 3
 xdotool keydown Left; sleep 0.3; xdotool keyup Left
 xdotool mousemove --window $w 100 900 mousedown 1; sleep 0.2
 xdotool mousemove --window $w 150 850; sleep 0.2; xdotool mouseup 1
+# A loaded machine plays fewer frames a second: stop once the video has been closed early
+# rather than after a fixed time (SDL turns the signal into a quit, which is recorded).
+for i in $(seq 800); do
+  grep -q '"event":"closed","kind":"rewardedVideo"' game.rec 2>/dev/null && break; sleep 0.1
+done
+sleep 0.5
+kill -TERM $game 2>/dev/null
 wait $game
 )";
     // xvfb-run -a can lose a race for a display number to a run started beside it.
