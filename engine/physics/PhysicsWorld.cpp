@@ -28,7 +28,6 @@
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/physics/detail/CollisionLayersJson.hpp"
 
-#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -226,12 +225,6 @@ struct PhysicsWorld::Impl {
     };
 
     Impl() {
-        // Bullet meets a sphere and a box by GJK unless told otherwise; the exact test is
-        // several times cheaper, and balls and round players roll on boxes all run long.
-        dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
-                                               &sphereBox);
-        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
-                                               &boxSphere);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
         // Pairs and contacts are solved in the order of the objects, not of the history of
@@ -254,8 +247,6 @@ struct PhysicsWorld::Impl {
     };
 
     btDefaultCollisionConfiguration config;
-    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox;
-    btSphereBoxCollisionAlgorithm::CreateFunc boxSphere = swapped();
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -278,12 +269,6 @@ struct PhysicsWorld::Impl {
     bool boxesStale = false;
     std::uint64_t nextBodyOwner = 1;
     glm::vec3 gravity{0, -9.81f, 0};
-
-    static btSphereBoxCollisionAlgorithm::CreateFunc swapped() {
-        btSphereBoxCollisionAlgorithm::CreateFunc f;
-        f.m_swapped = true;
-        return f;
-    }
 
     // 4. sync
     void sync(bool forStep, float dt);
