@@ -193,7 +193,10 @@ struct PhysicsWorld::Impl {
         bool placed = false;
         std::uint64_t version = 0;
         std::uint64_t epoch = 0; // body epoch its owner was resolved in
-        std::string layerName;   // as last resolved
+        // The ancestors its owner was resolved through: within one epoch the owner changes
+        // only with them, so a collider moving with its hierarchy is not looked up again.
+        std::vector<const Transform*> chain;
+        std::string layerName; // as last resolved
         int layer = 0;
         std::uint64_t layersVersion = 0;
         std::string reportedLayer; // the unknown layer name last logged
@@ -273,6 +276,7 @@ struct PhysicsWorld::Impl {
     // 4. sync
     void sync(bool forStep, float dt);
     void resolveOwner(ColliderRec& rec);
+    [[nodiscard]] static bool sameChain(const ColliderRec& rec, const Transform& t);
     void resolveLayer(ColliderRec& rec);
     void detach(ColliderRec& rec);
     void attach(ColliderRec& rec, BodyRec& body);
@@ -512,7 +516,18 @@ void PhysicsWorld::Impl::attach(ColliderRec& rec, BodyRec& b) {
     rec.needsBuild = true;
 }
 
+bool PhysicsWorld::Impl::sameChain(const ColliderRec& rec, const Transform& t) {
+    std::size_t i = 0;
+    for (const Transform* p = t.parent(); p; p = p->parent(), ++i)
+        if (i == rec.chain.size() || rec.chain[i] != p)
+            return false;
+    return i == rec.chain.size();
+}
+
 void PhysicsWorld::Impl::resolveOwner(ColliderRec& rec) {
+    rec.chain.clear();
+    for (const Transform* p = rec.component->transform().parent(); p; p = p->parent())
+        rec.chain.push_back(p);
     Rigidbody* rb = rec.component->attachedRigidbody();
     BodyRec* nb = rb && rb->slot_ >= 0 ? bodies[std::size_t(rb->slot_)].get() : nullptr;
     if (nb != rec.body) {
@@ -835,7 +850,7 @@ void PhysicsWorld::Impl::sync(bool forStep, float dt) {
         const bool moved = v != rec.version;
         const bool onOtherObject =
             !rec.body || &rec.body->component->gameObject() != &c.gameObject();
-        if (rec.epoch != epoch || (moved && onOtherObject))
+        if (rec.epoch != epoch || (moved && onOtherObject && !sameChain(rec, t)))
             resolveOwner(rec);
         if (rec.layersVersion != layersVersion || c.layer != rec.layerName)
             resolveLayer(rec);

@@ -18,6 +18,8 @@
 #include "engine/kit/MovementController.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/nav/NavigationSystem.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/ui/Button.hpp"
 
 #include <set>
@@ -272,6 +274,30 @@ TEST(RunScene, AiRunnersReachTheFinishAlongTheWayPoints) {
             << r->gameObject().path() << " was carried to the finish by the last volume";
     // The player stood at the start: it is not among them.
     EXPECT_FALSE(f.manager().finish);
+}
+
+// The course's parts sit on layers that skip pairs among themselves; each still meets the
+// runners and the balls, whose reports the run's code reacts to.
+TEST(RunScene, EveryColliderMeetsTheRunnersAndTheBalls) {
+    RunSceneFixture f;
+    f.h().runFrames(1);
+    const auto* world = engine::PhysicsWorld::current();
+    ASSERT_NE(world, nullptr);
+    const engine::CollisionLayers& layers = world->layers();
+    std::set<std::string> movers{"Default"}; // the balls' prefab leaves its collider there
+    for (auto* c : all<engine::Collider>(f.h()))
+        if (c->gameObject().compareTag("Player"))
+            movers.insert(c->layer);
+    int checked = 0;
+    for (auto* c : all<engine::Collider>(f.h())) {
+        const int own = layers.index(c->layer);
+        ASSERT_GE(own, 0) << c->gameObject().path() << " is on \"" << c->layer << "\"";
+        for (const std::string& m : movers)
+            EXPECT_TRUE(layers.meet(own, layers.index(m)))
+                << c->gameObject().path() << " (" << c->layer << ") and " << m;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace
