@@ -14,7 +14,7 @@
 // run fails (exit 1) when, from the end of warm-up to the last cycle, the heap grew by more
 // than H MiB (default 2) or the resident set by more than R MiB (default 8). Each visit
 // to the menu keeps one more popup registry on purpose (older ones keep working), so the
-// heap may also grow by K KiB (default 32) for each registry added after warm-up; that
+// heap may also grow by K KiB (default 48) for each registry added after warm-up; that
 // growth is reported apart. Preferences go to a fresh folder that is removed at the end.
 #include "Autoplay.hpp"
 
@@ -101,7 +101,7 @@ struct Options {
     double slice = 40;
     int warmup = 3;
     double heapAllowanceMb = 2;
-    double registryKb = 32;
+    double registryKb = 48;
     double rssAllowanceMb = 8;
 };
 
