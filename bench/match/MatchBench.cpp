@@ -22,6 +22,8 @@
 #include "engine/services/PlayerPrefs.hpp"
 #include "game/Register.hpp"
 
+#include "bench/support/TouchingPairs.hpp"
+
 #include <DetourCrowd.h>
 #include <btBulletDynamicsCommon.h>
 #include <nlohmann/json.hpp>
@@ -334,15 +336,7 @@ struct DirectMatch {
                 c.sensor->setWorldTransform(pose);
             }
             world.stepSimulation(fixedDt, 0);
-            touching = 0;
-            for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-                btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-                for (int k = 0; k < m->getNumContacts(); ++k)
-                    if (m->getContactPoint(k).getDistance() <= 0.01f) {
-                        ++touching;
-                        break;
-                    }
-            }
+            touching = benchsupport::touchingPairs(dispatcher);
         }
     }
 };

@@ -11,6 +11,8 @@
 #include "engine/modules/Modules.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
+#include "bench/support/TouchingPairs.hpp"
+
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <nlohmann/json.hpp>
@@ -63,19 +65,7 @@ void EngineFixedStep(benchmark::State& state) {
     state.counters["touching"] = double(world->touchingPairCount());
 }
 
-// The pairs whose manifold holds a point in contact, as the engine counts touching.
-int touchingPairs(btCollisionDispatcher& dispatcher) {
-    int touching = 0;
-    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        for (int k = 0; k < m->getNumContacts(); ++k)
-            if (m->getContactPoint(k).getDistance() <= 0.01f) {
-                ++touching;
-                break;
-            }
-    }
-    return touching;
-}
+using benchsupport::touchingPairs;
 
 struct DirectWorld {
     btDefaultCollisionConfiguration config;
