@@ -260,6 +260,13 @@ std::string hashOf(std::string_view text) {
     return out;
 }
 
+// Recorded and replayed games alike: a download lands at the first frame after its start,
+// not whenever its thread finishes, so it lands in the same frame in both.
+void deliverDownloadsByFrame(engine::Engine& engine) {
+    if (auto* content = engine.subsystem<engine::ContentSystem>())
+        content->setWaitForDownloads(true);
+}
+
 // "name:hash" of one trace event.
 std::string traceEntry(const nlohmann::ordered_json& line) {
     return line.value("e", std::string()) + ":" + hashOf(comparable(line));
@@ -322,10 +329,7 @@ public:
                               {"autoplay", options_.autoplay}, {"input", options_.input}};
         write(header_);
         line_ = {{"f", 0}};
-        // A download lands at the first frame after its start, as in the headless replay,
-        // not whenever its thread finishes.
-        if (auto* content = engine.subsystem<engine::ContentSystem>())
-            content->setWaitForDownloads(true);
+        deliverDownloadsByFrame(engine);
         if (auto* input = engine.subsystem<engine::InputSystem>())
             input->setTap({.begins = [this] { outside_ = true; },
                            .read = [this](std::span<const InputEvent> events) { tap(events); }});
@@ -459,9 +463,7 @@ public:
 
     void attach(engine::Engine& engine) override {
         engine_ = &engine;
-        // Downloads land where the recording had them: at the first frame after their start.
-        if (auto* content = engine.subsystem<engine::ContentSystem>())
-            content->setWaitForDownloads(true);
+        deliverDownloadsByFrame(engine);
         if (auto* input = engine.subsystem<engine::InputSystem>())
             input->setEventSource([this](std::vector<InputEvent>& out) { feed(out); });
         if (auto* ads = engine.subsystem<engine::AdSystem>()) {
