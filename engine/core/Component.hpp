@@ -48,6 +48,8 @@ public:
     void setEnabled(bool on);
     // Enabled, on an object that is active in the hierarchy, and not being destroyed.
     [[nodiscard]] bool isActiveAndEnabled() const;
+    // Marked by destroy(); removed from its object at the end of the frame.
+    [[nodiscard]] bool isDestroyed() const { return destroyed_; }
 
     // Whether the type overrides the hook (a Hook bit).
     [[nodiscard]] bool hasHook(Hook hook) const { return (hooks_ & hook) != 0; }

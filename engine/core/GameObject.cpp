@@ -133,6 +133,27 @@ std::vector<GameObject*> GameObject::findGameObjectsWithTag(std::string_view tag
 }
 
 namespace detail {
+int castVerdictSlow(CastTable& table, const std::type_info& type, const Component& c,
+                    bool (*test)(const Component&)) {
+    const auto key = reinterpret_cast<std::uintptr_t>(&type);
+    static_assert(alignof(std::type_info) >= 2, "the low bit of a slot holds the answer");
+    const std::size_t home = CastTable::home(key);
+    for (std::size_t i = 0; i < CastTable::size; ++i) {
+        std::atomic<std::uintptr_t>& slot = table.slots[(home + i) & (CastTable::size - 1)];
+        std::uintptr_t seen = slot.load(std::memory_order_acquire);
+        if (seen == 0) {
+            // Only an object of exactly this type is tested, so the answer holds for
+            // every object of it.
+            const std::uintptr_t learnt = key | (test(c) ? 1 : 0);
+            if (slot.compare_exchange_strong(seen, learnt, std::memory_order_acq_rel))
+                return int(learnt & 1);
+        }
+        if ((seen & ~std::uintptr_t(1)) == key)
+            return int(seen & 1);
+    }
+    return -1;
+}
+
 void forEachLoadedObject(const std::function<void(GameObject&)>& visit) {
     if (Engine* e = Engine::tryCurrent())
         e->forEachObject([&](GameObject& o) {

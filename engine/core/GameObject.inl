@@ -3,6 +3,10 @@
 
 #include "engine/core/Transform.hpp"
 
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <type_traits>
 #include <typeindex>
 
 namespace engine {
@@ -10,6 +14,52 @@ namespace engine {
 namespace detail {
 // The registered entry of a type, or nullptr (declared here to keep headers acyclic).
 const TypeInfo* typeInfoFor(std::type_index type);
+
+// Whether components of one dynamic type are a T, learnt once per type and kept in a
+// small table per T. Look-ups run every frame, and __dynamic_cast walking the class
+// graph each time was a large share of a match. A slot holds the type's type_info
+// address with the answer in its low bit (type_info objects are pointer-aligned).
+struct CastTable {
+    static constexpr std::size_t size = 256;
+    std::array<std::atomic<std::uintptr_t>, size> slots{};
+    [[nodiscard]] static std::size_t home(std::uintptr_t key) {
+        return ((key >> 4) ^ (key >> 12)) & (size - 1);
+    }
+};
+// Looks `type` up past its home slot and learns it through `test` when missing:
+// 1 a T, 0 not one, -1 unknown (the table is full).
+int castVerdictSlow(CastTable& table, const std::type_info& type, const Component& c,
+                    bool (*test)(const Component&));
+
+template <class T> CastTable& castTableOf() {
+    static CastTable table;
+    return table;
+}
+
+// `c` as a T (derived types match), or nullptr: the same answer as dynamic_cast.
+template <class T> T* componentAs(Component* c) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<U, Component>) {
+        return c;
+    } else {
+        const std::type_info& type = typeid(*c);
+        const auto key = reinterpret_cast<std::uintptr_t>(&type);
+        CastTable& table = castTableOf<U>();
+        std::uintptr_t slot = table.slots[CastTable::home(key)].load(std::memory_order_acquire);
+        int verdict = (slot & ~std::uintptr_t(1)) == key
+                          ? int(slot & 1)
+                          : castVerdictSlow(table, type, *c, [](const Component& x) {
+                                return dynamic_cast<const U*>(&x) != nullptr;
+                            });
+        if (verdict == 0)
+            return nullptr;
+        if constexpr (std::is_base_of_v<Component, U>) {
+            if (verdict == 1)
+                return static_cast<T*>(c);
+        }
+        return dynamic_cast<T*>(c); // a cross-cast (an interface beside Component)
+    }
+}
 } // namespace detail
 
 template <class T> constexpr unsigned hooksOf() {
@@ -36,7 +86,7 @@ template <class T> T& GameObject::addComponent() {
 template <class T> T* GameObject::getComponent() const {
     for (const auto& c : components_)
         if (!c->destroyed_)
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (T* t = detail::componentAs<T>(c.get()))
                 return t;
     return nullptr;
 }
@@ -45,7 +95,7 @@ template <class T> std::vector<T*> GameObject::getComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
         if (!c->destroyed_)
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (T* t = detail::componentAs<T>(c.get()))
                 out.push_back(t);
     return out;
 }

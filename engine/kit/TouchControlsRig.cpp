@@ -7,6 +7,59 @@
 
 namespace engine {
 
+namespace {
+// Depth first, hidden objects too: the controls' own flags say whether they count.
+template <class F> void forSubtree(GameObject& o, F&& f) {
+    f(o);
+    for (Transform* child : o.transform().children())
+        forSubtree(child->gameObject(), f);
+}
+} // namespace
+
+bool TouchControlsRig::sameShape() const {
+    std::size_t i = 0;
+    bool same = true;
+    forSubtree(gameObject(), [&](GameObject& o) {
+        if (!same)
+            return;
+        if (i >= shape_.size()) {
+            same = false;
+            return;
+        }
+        const Shape& s = shape_[i++];
+        const auto& children = o.transform().children();
+        const auto components = o.components();
+        same = s.object == o.handle() && s.childCount == children.size() &&
+               (children.empty() || s.lastChild == children.back()->handle()) &&
+               s.componentCount == components.size() &&
+               s.lastComponent == components.back()->handle();
+    });
+    return same && i == shape_.size();
+}
+
+void TouchControlsRig::refreshControls() const {
+    if (!shape_.empty() && sameShape())
+        return;
+    shape_.clear();
+    sticks_.clear();
+    buttons_.clear();
+    forSubtree(gameObject(), [this](GameObject& o) {
+        const auto& children = o.transform().children();
+        const auto components = o.components();
+        shape_.push_back({o.handle(), children.size(),
+                          children.empty() ? Handle{} : children.back()->handle(),
+                          components.size(), components.back()->handle()});
+        for (const auto& c : components) {
+            if (c->isDestroyed())
+                continue;
+            if (auto* j = detail::componentAs<TouchJoystick>(c.get()))
+                sticks_.emplace_back(j);
+            else if (auto* b = detail::componentAs<TouchButton>(c.get()))
+                buttons_.emplace_back(b);
+        }
+    });
+}
+
 bool TouchControlsRig::isShown() const {
     return isActiveAndEnabled();
 }
@@ -16,18 +69,22 @@ glm::vec2 TouchControlsRig::stick() const {
     if (!isShown())
         return best;
     // A tutorial may swap a demonstration stick for the real one: the shown ones count.
-    for (TouchJoystick* j : gameObject().getComponentsInChildren<TouchJoystick>())
-        if (j->isActiveAndEnabled() && glm::length(j->value()) > glm::length(best))
-            best = j->value();
+    refreshControls();
+    for (const Ref<TouchJoystick>& ref : sticks_)
+        if (TouchJoystick* j = ref.get())
+            if (j->isActiveAndEnabled() && glm::length(j->value()) > glm::length(best))
+                best = j->value();
     return best;
 }
 
 bool TouchControlsRig::runHeld() const {
     if (!isShown())
         return false;
-    for (TouchButton* b : gameObject().getComponentsInChildren<TouchButton>())
-        if (b->isActiveAndEnabled() && b->isHeld())
-            return true;
+    refreshControls();
+    for (const Ref<TouchButton>& ref : buttons_)
+        if (TouchButton* b = ref.get())
+            if (b->isActiveAndEnabled() && b->isHeld())
+                return true;
     return false;
 }
 

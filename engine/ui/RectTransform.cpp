@@ -83,6 +83,14 @@ void RectTransform::syncWith(const RectFrame& parent) const {
     lastWritten_ = t.localPosition();
 }
 
+bool RectTransform::restsIn(const RectFrame& parent) const {
+    // After a move the anchored position is the difference of two floats, which need not
+    // add back to the same position: then the next agreement still writes.
+    const glm::vec3 lp = transform().localPosition();
+    return written_ && lp == lastWritten_ &&
+           anchorOffset(*this, parent) + anchored_ == glm::vec2(lp);
+}
+
 void RectTransform::awake() {
     sync();
 }

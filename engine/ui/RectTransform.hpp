@@ -55,6 +55,8 @@ public:
     void sync() const;
     // The same, with the parent's frame already known (layout walks top-down).
     void syncWith(const RectFrame& parent) const;
+    // Whether syncWith(parent) would leave the Transform and this rectangle as they are.
+    [[nodiscard]] bool restsIn(const RectFrame& parent) const;
 
     void awake() override;
 

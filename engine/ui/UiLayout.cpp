@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/platform/Screen.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -35,6 +36,13 @@ glm::mat3 UiLayout::affine(const glm::mat4& m) {
 std::vector<Canvas*> UiLayout::orderedCanvases(std::span<Canvas* const> canvases,
                                                const Scene* keptScene) {
     std::vector<Canvas*> out;
+    orderCanvases(canvases, keptScene, out);
+    return out;
+}
+
+void UiLayout::orderCanvases(std::span<Canvas* const> canvases, const Scene* keptScene,
+                             std::vector<Canvas*>& out) {
+    out.clear();
     for (Canvas* c : canvases)
         if (c->isActiveAndEnabled() && isRootCanvas(*c))
             out.push_back(c);
@@ -44,60 +52,155 @@ std::vector<Canvas*> UiLayout::orderedCanvases(std::span<Canvas* const> canvases
             return a->sortingOrder < b->sortingOrder;
         return !kept(a) && kept(b);
     });
-    return out;
 }
 
 void UiLayout::build(std::span<Canvas* const> canvases, const Scene* kept) {
     elements_.clear();
-    for (Canvas* c : orderedCanvases(canvases, kept)) {
+    canvasInputs_.clear();
+    nodeInputs_.clear();
+    graphicInputs_.clear();
+    settled_ = true;
+    orderCanvases(canvases, kept, ordered_);
+    for (Canvas* c : ordered_) {
         glm::vec2 size = c->size();
         RectFrame frame{size, glm::vec2(0.5f), true};
         glm::mat4 m = c->canvasToScreen();
+        canvasInputs_.push_back({c,
+                                 c->handle(),
+                                 {Screen::width(), Screen::height()},
+                                 c->referenceResolution,
+                                 c->matchWidthOrHeight});
         GameObject& root = c->gameObject();
         // The canvas object itself (a full-screen backdrop when it has a graphic).
-        UiElement self;
-        self.object = &root;
+        UiElement self = note(root, nullptr);
         self.canvas = c;
         self.localToScreen = m;
         self.rect = {-size.x / 2, -size.y / 2, size.x, size.y};
-        for (Graphic* g : root.getComponents<Graphic>())
-            if (g->enabled()) {
-                self.graphics.push_back(g);
-                self.catchesPresses = self.catchesPresses || g->raycastTarget;
-            }
         if (!self.graphics.empty())
             elements_.push_back(std::move(self));
         for (Transform* child : root.transform().children())
             visit(child->gameObject(), *c, m, frame);
     }
+    built_ = true;
+}
+
+bool UiLayout::update(std::span<Canvas* const> canvases, const Scene* kept) {
+    if (built_ && settled_ && unchanged(canvases, kept))
+        return false;
+    build(canvases, kept);
+    return true;
 }
 
 void UiLayout::visit(GameObject& node, Canvas& canvas, const glm::mat4& parentMatrix,
                      const RectFrame& parentFrame) {
-    if (!node.activeInHierarchy() || node.isDestroyed())
+    if (!node.activeInHierarchy() || node.isDestroyed()) {
+        nodeInputs_.push_back({.object = &node, .handle = node.handle(), .live = false});
         return;
+    }
     RectFrame frame = parentFrame;
-    if (const RectTransform* rt = node.getComponent<RectTransform>()) {
+    const RectTransform* rt = node.getComponent<RectTransform>();
+    if (rt) {
         rt->syncWith(parentFrame);
+        settled_ = settled_ && rt->restsIn(parentFrame);
         frame.size = parentFrame.size * (rt->anchorMax - rt->anchorMin) + rt->sizeDelta;
         frame.pivot = rt->pivot;
     }
     glm::mat4 m = parentMatrix * localMatrix(node.transform());
-    UiElement e;
-    e.object = &node;
+    UiElement e = note(node, rt);
     e.canvas = &canvas;
     e.localToScreen = m;
     e.rect = {-frame.size.x * frame.pivot.x, -frame.size.y * frame.pivot.y, frame.size.x,
               frame.size.y};
-    for (Graphic* g : node.getComponents<Graphic>())
-        if (g->enabled()) {
-            e.graphics.push_back(g);
-            e.catchesPresses = e.catchesPresses || g->raycastTarget;
-        }
     if (!e.graphics.empty())
         elements_.push_back(std::move(e));
     for (Transform* child : node.transform().children())
         visit(child->gameObject(), canvas, m, frame);
+}
+
+UiElement UiLayout::note(GameObject& node, const RectTransform* rect) {
+    NodeInput in{.object = &node, .handle = node.handle(), .live = true};
+    const Transform& t = node.transform();
+    in.position = t.localPosition();
+    in.rotation = t.localRotation();
+    in.scale = t.localScale();
+    in.childCount = t.children().size();
+    if (in.childCount)
+        in.lastChild = t.children().back()->handle();
+    std::span<const std::unique_ptr<Component>> components = node.components();
+    in.componentCount = components.size();
+    in.lastComponent = components.back()->handle(); // the Transform at least
+    if (rect) {
+        in.rect = rect;
+        in.anchorMin = rect->anchorMin;
+        in.anchorMax = rect->anchorMax;
+        in.pivot = rect->pivot;
+        in.sizeDelta = rect->sizeDelta;
+    }
+    UiElement e;
+    e.object = &node;
+    in.firstGraphic = graphicInputs_.size();
+    for (const auto& c : components) {
+        Graphic* g = c->isDestroyed() ? nullptr : detail::componentAs<Graphic>(c.get());
+        if (!g)
+            continue;
+        graphicInputs_.push_back({g, g->enabled(), g->raycastTarget});
+        if (g->enabled()) {
+            e.graphics.push_back(g);
+            e.catchesPresses = e.catchesPresses || g->raycastTarget;
+        }
+    }
+    in.graphicCount = graphicInputs_.size() - in.firstGraphic;
+    nodeInputs_.push_back(in);
+    return e;
+}
+
+bool UiLayout::unchanged(std::span<Canvas* const> canvases, const Scene* kept) const {
+    orderCanvases(canvases, kept, ordered_);
+    if (ordered_.size() != canvasInputs_.size())
+        return false;
+    const glm::ivec2 screen(Screen::width(), Screen::height());
+    for (std::size_t i = 0; i < ordered_.size(); ++i) {
+        const CanvasInput& in = canvasInputs_[i];
+        const Canvas* c = ordered_[i];
+        if (c != in.canvas || c->handle() != in.handle || screen != in.screen ||
+            c->referenceResolution != in.referenceResolution ||
+            c->matchWidthOrHeight != in.matchWidthOrHeight)
+            return false;
+    }
+    // In the order noted, so a parent is known to be the same before its children.
+    for (const NodeInput& in : nodeInputs_) {
+        if (ObjectTable::find(in.handle) != static_cast<const Object*>(in.object))
+            return false;
+        const GameObject& o = *in.object;
+        const bool live = o.activeInHierarchy() && !o.isDestroyed();
+        if (live != in.live)
+            return false;
+        if (!live)
+            continue;
+        const Transform& t = o.transform();
+        if (t.localPosition() != in.position || t.localRotation() != in.rotation ||
+            t.localScale() != in.scale)
+            return false;
+        const auto& children = t.children();
+        if (children.size() != in.childCount ||
+            (in.childCount && children.back()->handle() != in.lastChild))
+            return false;
+        std::span<const std::unique_ptr<Component>> components = o.components();
+        if (components.size() != in.componentCount ||
+            components.back()->handle() != in.lastComponent)
+            return false;
+        if (const RectTransform* r = in.rect)
+            if (r->isDestroyed() || r->anchorMin != in.anchorMin || r->anchorMax != in.anchorMax ||
+                r->pivot != in.pivot || r->sizeDelta != in.sizeDelta)
+                return false;
+        for (std::size_t i = 0; i < in.graphicCount; ++i) {
+            const GraphicInput& g = graphicInputs_[in.firstGraphic + i];
+            if ((g.graphic->enabled() && !g.graphic->isDestroyed()) != g.shown ||
+                g.graphic->raycastTarget != g.raycastTarget)
+                return false;
+        }
+    }
+    return true;
 }
 
 bool UiLayout::contains(const UiElement& e, glm::vec2 screen) {

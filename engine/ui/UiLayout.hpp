@@ -2,9 +2,18 @@
 // the screen, in drawing order: canvases by sortingOrder (kept canvases over the scene's
 // at equal order), then each canvas's objects parent first, children in order. Hit tests
 // run the list backwards, so the element drawn last is found first.
+//
+// A pass notes everything it read (per canvas its screen mapping, per object its flags,
+// Transform, rectangle, children and components, per graphic whether it shows), so the
+// next frame can tell by comparison whether a new pass would give anything else; most
+// frames nothing on the interface moves. Comparing rather than being told keeps it
+// right for fields anyone may write (anchors, sizes, sorting orders).
 #pragma once
 
+#include "engine/core/Object.hpp"
 #include "engine/ui/Rect.hpp"
+
+#include <glm/gtc/quaternion.hpp>
 
 #include <glm/glm.hpp>
 
@@ -16,6 +25,7 @@ namespace engine {
 class Canvas;
 class GameObject;
 class Graphic;
+class RectTransform;
 class Scene;
 struct RectFrame;
 
@@ -33,6 +43,8 @@ public:
     // Rebuilds the element list from the enabled canvases; `kept` holds the objects kept
     // across loads (nullptr: none).
     void build(std::span<Canvas* const> canvases, const Scene* kept);
+    // Rebuilds only when something the last build read has changed since; true if it did.
+    bool update(std::span<Canvas* const> canvases, const Scene* kept);
     [[nodiscard]] const std::vector<UiElement>& elements() const { return elements_; }
     // The top-most element catching presses at a screen point, or nullptr.
     [[nodiscard]] GameObject* hit(glm::vec2 screen) const;
@@ -43,11 +55,56 @@ public:
     // The shown root canvases among `canvases`, in drawing order.
     [[nodiscard]] static std::vector<Canvas*> orderedCanvases(std::span<Canvas* const> canvases,
                                                               const Scene* kept);
+    static void orderCanvases(std::span<Canvas* const> canvases, const Scene* kept,
+                              std::vector<Canvas*>& out);
 
 private:
+    // What a canvas's size and screen mapping are made of.
+    struct CanvasInput {
+        const Canvas* canvas = nullptr;
+        Handle handle{};
+        glm::ivec2 screen{0};
+        glm::vec2 referenceResolution{0};
+        float matchWidthOrHeight = 0;
+    };
+    // One object the pass reached; an object that is hidden or being destroyed is noted
+    // without the rest (its subtree was not read).
+    struct NodeInput {
+        const GameObject* object = nullptr;
+        Handle handle{};
+        bool live = false;
+        glm::vec3 position{0};
+        glm::quat rotation{1, 0, 0, 0};
+        glm::vec3 scale{1};
+        // Lists change only by removal and by appending, and no handle is used twice, so
+        // the length and the last entry tell a list apart from any other.
+        std::size_t childCount = 0;
+        Handle lastChild{};
+        std::size_t componentCount = 0;
+        Handle lastComponent{};
+        const RectTransform* rect = nullptr;
+        glm::vec2 anchorMin{0}, anchorMax{0}, pivot{0}, sizeDelta{0};
+        std::size_t firstGraphic = 0, graphicCount = 0;
+    };
+    struct GraphicInput {
+        const Graphic* graphic = nullptr;
+        bool shown = false;
+        bool raycastTarget = false;
+    };
+
     void visit(GameObject& node, Canvas& canvas, const glm::mat4& parentMatrix,
                const RectFrame& parentFrame);
+    // Notes `node` and returns its element with the enabled graphics filled in.
+    UiElement note(GameObject& node, const RectTransform* rect);
+    [[nodiscard]] bool unchanged(std::span<Canvas* const> canvases, const Scene* kept) const;
+
     std::vector<UiElement> elements_;
+    mutable std::vector<Canvas*> ordered_; // scratch, kept to spare an allocation a frame
+    std::vector<CanvasInput> canvasInputs_;
+    std::vector<NodeInput> nodeInputs_;
+    std::vector<GraphicInput> graphicInputs_;
+    bool built_ = false;
+    bool settled_ = false; // no rectangle would move if laid out again unchanged
 };
 
 } // namespace engine

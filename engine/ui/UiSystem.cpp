@@ -25,7 +25,7 @@ namespace {
 // Enabled handlers on one object wanting `events`.
 template <class F> void forHandlers(GameObject& o, unsigned events, F f) {
     for (const auto& c : o.components())
-        if (auto* h = dynamic_cast<PointerHandler*>(c.get()))
+        if (auto* h = detail::componentAs<PointerHandler>(c.get()))
             if (c->isActiveAndEnabled() && (h->pointerEvents() & events))
                 f(*c, *h);
 }
@@ -85,7 +85,7 @@ EventSystem* UiSystem::eventSystem() const {
 }
 
 void UiSystem::relayout() {
-    layout_.build(canvases_, &engine_.keptScene());
+    layout_.update(canvases_, &engine_.keptScene());
 }
 
 void UiSystem::beginFrame() {
@@ -155,7 +155,7 @@ void UiSystem::send(GameObject* target, unsigned kind, const char* name, F call)
         Component* c = ref.get();
         if (!c || !c->isActiveAndEnabled())
             continue;
-        auto* h = dynamic_cast<PointerHandler*>(c);
+        auto* h = detail::componentAs<PointerHandler>(c);
         engine_.guarded(*c, name, [&] { call(*h); });
     }
 }

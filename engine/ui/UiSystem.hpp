@@ -54,6 +54,7 @@ public:
 
     // This frame's layout (rebuilt on demand when asked for before step 5).
     [[nodiscard]] const UiLayout& layout() const { return layout_; }
+    // Brings the layout up to date (it is built again only when something it read moved).
     void relayout();
     // The top-most element catching presses at a screen point, or nullptr.
     [[nodiscard]] GameObject* hit(glm::vec2 screen) const { return layout_.hit(screen); }

@@ -185,6 +185,38 @@ TEST_F(KitTest, HidingTheJoystickLetsGoOfIt) {
     EXPECT_FALSE(h.component<TouchJoystick>("Canvas/Controls/Joystick")->isHeld());
 }
 
+TEST_F(KitTest, TheRigCountsControlsAddedMovedOrRemovedUnderIt) {
+    showRig();
+    h.runFrames(1);
+    const glm::vec2 centre = screenPointOf("Canvas/Controls/Joystick");
+    Input::simulateTouchDown(0, centre);
+    h.runFrames(1);
+    Input::simulateTouchMove(0, centre + glm::vec2(75, 0));
+    h.runFrames(2);
+    ASSERT_NEAR(rig->stick().x, 1.0f, 1e-4f);
+    EXPECT_FALSE(rig->runHeld());
+
+    // A run button made under the rig at run time, and one added to the rig's own object.
+    GameObject& extra = createGameObject("Run2");
+    extra.transform().setParent(&h.find("Canvas/Controls")->transform(), false);
+    TouchButton& made = extra.addComponent<TouchButton>();
+    made.onPointerDown(PointerEvent{});
+    EXPECT_TRUE(rig->runHeld());
+    made.onPointerUp(PointerEvent{});
+    EXPECT_FALSE(rig->runHeld());
+    auto& added = h.find("Canvas/Controls")->addComponent<TouchButton>();
+    added.onPointerDown(PointerEvent{});
+    EXPECT_TRUE(rig->runHeld());
+    destroy(added);
+    EXPECT_FALSE(rig->runHeld());
+    h.runFrames(1);
+    EXPECT_FALSE(rig->runHeld());
+
+    // The stick taken out of the rig no longer steers.
+    h.find("Canvas/Controls/Joystick")->transform().setParent(&h.find("Canvas")->transform());
+    EXPECT_EQ(rig->stick(), glm::vec2(0));
+}
+
 TEST_F(KitTest, TheCharacterTurnsToFaceWhereItGoes) {
     showRig();
     Input::simulateKeyDown(KeyCode::D);
