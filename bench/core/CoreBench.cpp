@@ -1,5 +1,6 @@
 // Per-frame cost of engine dispatch — updates, pending named operations, waiting
-// coroutines — beside the same work done in a bare loop without the engine. The run ends
+// coroutines, component look-ups — beside the same work done in a bare loop without the
+// engine. The run ends
 // with one line per pair giving engine time over bare time.
 //
 // The bare loops are kept honest: items of two derived types, interleaved, so the compiler
@@ -200,6 +201,56 @@ void BareCoroutines(benchmark::State& state) {
 }
 BENCHMARK(BareCoroutines);
 
+// Look-ups by base type on objects that hold other kinds first, as a behaviour asking for
+// its body or a layout asking for graphics does every frame; half the objects have one.
+class Marker : public Component {};
+class Shield : public Component {};
+class Carrier final : public MoverBase {};
+
+struct LookupSetup {
+    std::unique_ptr<Engine> engine;
+    std::vector<GameObject*> objects;
+    LookupSetup() {
+        EngineSettings s;
+        s.echoLog = false;
+        engine = std::make_unique<Engine>(std::move(s));
+        for (int i = 0; i < count; ++i) {
+            GameObject& o = createGameObject("l");
+            o.addComponent<Marker>();
+            o.addComponent<Shield>();
+            if (i % 2 == 0)
+                o.addComponent<Carrier>();
+            objects.push_back(&o);
+        }
+    }
+};
+
+void EngineLookups(benchmark::State& state) {
+    LookupSetup s;
+    for (auto _ : state) {
+        int found = 0;
+        for (GameObject* o : s.objects)
+            found += o->getComponent<MoverBase>() != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(EngineLookups);
+
+void BareDynamicCasts(benchmark::State& state) {
+    LookupSetup s;
+    for (auto _ : state) {
+        int found = 0;
+        for (GameObject* o : s.objects)
+            for (const auto& c : o->components())
+                if (dynamic_cast<MoverBase*>(c.get())) {
+                    ++found;
+                    break;
+                }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BareDynamicCasts);
+
 // Prints the usual table and keeps each benchmark's time per iteration for the summary.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -219,6 +270,7 @@ public:
             {"EngineUpdates", "BareUpdates"},
             {"EnginePendingInvokes", "BarePendingTimers"},
             {"EngineCoroutines", "BareCoroutines"},
+            {"EngineLookups", "BareDynamicCasts"},
         };
         for (const auto& [engine, bare] : pairs) {
             double e = figure(engine), b = figure(bare);

@@ -61,8 +61,13 @@ class Marker : public Component {};
 class Unrelated : public Component {};
 template <int N> class Numbered final : public Marker {};
 
+template <int N> void addOne(GameObject& o) {
+    o.addComponent<Numbered<N>>();
+}
 template <int... N> void addNumbered(GameObject& o, std::integer_sequence<int, N...>) {
-    (o.addComponent<Numbered<N>>(), ...);
+    using Add = void (*)(GameObject&);
+    for (Add add : {Add(&addOne<N>)...})
+        add(o);
 }
 
 TEST(LookupTest, QueriesStayRightPastTheTypesOneQueryCanRemember) {
