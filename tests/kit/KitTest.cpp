@@ -71,6 +71,16 @@ protected:
         h.runFrames(1);
     }
     void showRig(bool on = true) { h.find("Canvas/Controls")->setActive(on); }
+    // Shows the rig and pushes the joystick fully right with a touch, which stays down.
+    void holdStickRight() {
+        showRig();
+        h.runFrames(1);
+        const glm::vec2 centre = screenPointOf("Canvas/Controls/Joystick");
+        Input::simulateTouchDown(0, centre);
+        h.runFrames(1);
+        Input::simulateTouchMove(0, centre + glm::vec2(75, 0));
+        h.runFrames(2);
+    }
     glm::vec3 position() const { return player->transform().position(); }
     glm::vec3 flatVelocity() const { return {body->velocity.x, 0, body->velocity.z}; }
     glm::vec2 screenPointOf(const char* path) {
@@ -171,13 +181,7 @@ TEST_F(KitTest, TheJoystickKnobFollowsTheFingerAndSteers) {
 }
 
 TEST_F(KitTest, HidingTheJoystickLetsGoOfIt) {
-    showRig();
-    h.runFrames(1);
-    const glm::vec2 centre = screenPointOf("Canvas/Controls/Joystick");
-    Input::simulateTouchDown(0, centre);
-    h.runFrames(1);
-    Input::simulateTouchMove(0, centre + glm::vec2(75, 0));
-    h.runFrames(2);
+    holdStickRight();
     EXPECT_NEAR(rig->stick().x, 1.0f, 1e-4f);
     h.find("Canvas/Controls/Joystick")->setActive(false);
     EXPECT_EQ(rig->stick(), glm::vec2(0));
@@ -186,13 +190,7 @@ TEST_F(KitTest, HidingTheJoystickLetsGoOfIt) {
 }
 
 TEST_F(KitTest, TheRigCountsControlsAddedMovedOrRemovedUnderIt) {
-    showRig();
-    h.runFrames(1);
-    const glm::vec2 centre = screenPointOf("Canvas/Controls/Joystick");
-    Input::simulateTouchDown(0, centre);
-    h.runFrames(1);
-    Input::simulateTouchMove(0, centre + glm::vec2(75, 0));
-    h.runFrames(2);
+    holdStickRight();
     ASSERT_NEAR(rig->stick().x, 1.0f, 1e-4f);
     EXPECT_FALSE(rig->runHeld());
 
