@@ -13,9 +13,8 @@
 #include "engine/core/Object.hpp"
 #include "engine/ui/Rect.hpp"
 
-#include <glm/gtc/quaternion.hpp>
-
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <span>
 #include <vector>
@@ -55,6 +54,7 @@ public:
     // The shown root canvases among `canvases`, in drawing order.
     [[nodiscard]] static std::vector<Canvas*> orderedCanvases(std::span<Canvas* const> canvases,
                                                               const Scene* kept);
+    // The same into `out`, which is cleared first.
     static void orderCanvases(std::span<Canvas* const> canvases, const Scene* kept,
                               std::vector<Canvas*>& out);
 
