@@ -58,6 +58,7 @@ void UiLayout::build(std::span<Canvas* const> canvases, const Scene* kept) {
     elements_.clear();
     canvasInputs_.clear();
     nodeInputs_.clear();
+    childInputs_.clear();
     graphicInputs_.clear();
     settled_ = true;
     orderCanvases(canvases, kept, ordered_);
@@ -123,9 +124,10 @@ UiElement UiLayout::note(GameObject& node, const RectTransform* rect) {
     in.position = t.localPosition();
     in.rotation = t.localRotation();
     in.scale = t.localScale();
+    in.firstChild = childInputs_.size();
     in.childCount = t.children().size();
-    if (in.childCount)
-        in.lastChild = t.children().back()->handle();
+    for (const Transform* child : t.children())
+        childInputs_.push_back(child->handle());
     std::span<const std::unique_ptr<Component>> components = node.components();
     in.componentCount = components.size();
     in.lastComponent = components.back()->handle(); // the Transform at least
@@ -182,9 +184,11 @@ bool UiLayout::unchanged(std::span<Canvas* const> canvases, const Scene* kept) c
             t.localScale() != in.scale)
             return false;
         const auto& children = t.children();
-        if (children.size() != in.childCount ||
-            (in.childCount && children.back()->handle() != in.lastChild))
+        if (children.size() != in.childCount)
             return false;
+        for (std::size_t i = 0; i < in.childCount; ++i)
+            if (children[i]->handle() != childInputs_[in.firstChild + i])
+                return false;
         std::span<const std::unique_ptr<Component>> components = o.components();
         if (components.size() != in.componentCount ||
             components.back()->handle() != in.lastComponent)

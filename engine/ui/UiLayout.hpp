@@ -76,10 +76,10 @@ private:
         glm::vec3 position{0};
         glm::quat rotation{1, 0, 0, 0};
         glm::vec3 scale{1};
-        // Lists change only by removal and by appending, and no handle is used twice, so
-        // the length and the last entry tell a list apart from any other.
-        std::size_t childCount = 0;
-        Handle lastChild{};
+        // Children are compared in full (an object moved out and back in keeps the
+        // length and the last entry). Components change only by removal and appending,
+        // and no handle is used twice, so the length and the last entry tell them apart.
+        std::size_t firstChild = 0, childCount = 0;
         std::size_t componentCount = 0;
         Handle lastComponent{};
         const RectTransform* rect = nullptr;
@@ -102,6 +102,7 @@ private:
     mutable std::vector<Canvas*> ordered_; // scratch, kept to spare an allocation a frame
     std::vector<CanvasInput> canvasInputs_;
     std::vector<NodeInput> nodeInputs_;
+    std::vector<Handle> childInputs_;
     std::vector<GraphicInput> graphicInputs_;
     bool built_ = false;
     bool settled_ = false; // no rectangle would move if laid out again unchanged

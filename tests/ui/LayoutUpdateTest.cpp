@@ -32,7 +32,8 @@ constexpr const char* scene = R"({"objects": [
           "anchorMax": [0.5, 1], "anchoredPosition": [0, -100], "sizeDelta": [200, 100]},
           {"type": "Image"}, {"type": "Text"}]},
        {"name": "Label", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
-          "anchorMax": [1, 0], "sizeDelta": [0, 80]}, {"type": "Text"}]}]},
+          "anchorMax": [1, 0], "sizeDelta": [0, 80]}, {"type": "Text"}]},
+       {"name": "Note", "components": [{"type": "RectTransform"}]}]},
     {"name": "Hidden", "active": false, "components": [{"type": "RectTransform"},
        {"type": "Image"}]}]},
   {"name": "Over", "components": [{"type": "Canvas", "sortingOrder": 1}], "children": [
@@ -126,6 +127,17 @@ const Change changes[] = {
          o.transform().setParent(&panel.transform(), false);
          destroy(at<Text>(h, "Canvas/Panel/Label"));
          h.find("Canvas/Panel/Label")->addComponent<Image>();
+     }},
+    // Same length and the same last child, in another order.
+    {"children reordered",
+     [](Harness& h) {
+         Transform& panel = h.find("Canvas/Panel")->transform();
+         Transform& button = h.find("Canvas/Panel/Button")->transform();
+         Transform& note = h.find("Canvas/Panel/Note")->transform();
+         button.setParent(nullptr, false);
+         note.setParent(nullptr, false);
+         button.setParent(&panel, false);
+         note.setParent(&panel, false);
      }},
     {"moved to the other canvas",
      [](Harness& h) {
