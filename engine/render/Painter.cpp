@@ -55,6 +55,7 @@ struct FontSet {
 
 struct Painter::Impl {
     std::unique_ptr<FontSet> fonts; // shared with the context, which does not own it
+    GLuint fontTexture = 0;
     ImGuiContext* context = nullptr;
     Window* window = nullptr;
     ImDrawList* list = nullptr;
@@ -99,7 +100,43 @@ struct Painter::Impl {
         textures.emplace(std::string(name), t);
         return t;
     }
+
+    bool createDeviceObjects();
 };
+
+// ImGui's OpenGL back end would upload the atlas at the first frame as RGBA: four times the
+// bytes of its coverage, every colour white (16 MB that llvmpipe copies and tiles). Its
+// shader and buffers are made here over a 1 x 1 stand-in atlas instead, and the real atlas
+// goes up as one channel that samples as white with the coverage as alpha, which is what
+// the RGBA form holds.
+bool Painter::Impl::createDeviceObjects() {
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas standIn;
+    standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+    standIn.TexPixelsRGBA32[0] = IM_COL32_WHITE;
+    standIn.TexWidth = standIn.TexHeight = 1;
+    io.Fonts = &standIn;
+    const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = &fonts->atlas;
+    if (!made)
+        return false;
+
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    fonts->atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    glGenTextures(1, &fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint whiteWithAlpha[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, whiteWithAlpha);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    fonts->atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture)));
+    return true;
+}
 
 struct PainterFonts {
     bool haveFiles = false;
@@ -122,10 +159,10 @@ std::unique_ptr<FontSet> buildFonts(bool haveFiles) {
     } else {
         set->atlas.AddFontDefault();
     }
-    // The form the OpenGL back end uploads, made here rather than at the first frame.
+    // Rasterised here rather than at the first frame; uploaded as it comes (one channel).
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
-    set->atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    set->atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
     return set;
 }
 
@@ -172,6 +209,14 @@ std::unique_ptr<Painter> Painter::create(Window& window, std::string& error,
         m.context = nullptr;
         return nullptr;
     }
+    if (!m.createDeviceObjects()) {
+        error = "cannot make ImGui's OpenGL objects";
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext(m.context);
+        m.context = nullptr;
+        return nullptr;
+    }
     return p;
 }
 
@@ -181,6 +226,7 @@ Painter::~Painter() {
     ImGui::SetCurrentContext(impl_->context);
     for (auto& [name, t] : impl_->textures)
         glDeleteTextures(1, &t);
+    glDeleteTextures(1, &impl_->fontTexture);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(impl_->context);
