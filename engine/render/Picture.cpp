@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace engine {
 
@@ -61,6 +63,27 @@ vec2 rotate(vec2 p, float deg) {
     return {c * p.x - s * p.y, s * p.x + c * p.y};
 }
 
+// Calls rows(first, end) over bands of [0, count) on a few threads and waits for them:
+// the pictures a first frame shows (a 256-pixel tile of two dozen sparkles among them)
+// would otherwise be made one after another on the main thread while it waits to draw.
+// Every pixel is worked out on its own, so the bands give the same bytes as one pass.
+template <class F> void inBands(int count, const F& rows) {
+    constexpr int rowsPerBand = 16;
+    const int most = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int bands = std::clamp(count / rowsPerBand, 1, most);
+    std::vector<std::future<void>> others;
+    others.reserve(std::size_t(bands - 1));
+    for (int b = 1; b < bands; ++b)
+        // On the calling thread after all when no thread can be started.
+        others.push_back(
+            std::async(std::launch::async | std::launch::deferred, [&rows, b, bands, count] {
+                rows(count * b / bands, count * (b + 1) / bands);
+            }));
+    rows(0, count / bands);
+    for (auto& band : others)
+        band.get();
+}
+
 // A canvas that paints shapes from their distances, with one pixel of soft edge.
 struct Canvas {
     int size;
@@ -68,8 +91,12 @@ struct Canvas {
     explicit Canvas(int s) : size(s), px(std::size_t(s * s), vec4(0)) {}
 
     template <class D> void paint(vec4 color, D dist) {
+        inBands(size, [&](int first, int end) { paintRows(color, dist, first, end); });
+    }
+
+    template <class D> void paintRows(vec4 color, const D& dist, int first, int end) {
         float pixel = 2.0f / float(size);
-        for (int j = 0; j < size; ++j)
+        for (int j = first; j < end; ++j)
             for (int i = 0; i < size; ++i) {
                 vec2 p((float(i) + 0.5f) * pixel - 1, 1 - (float(j) + 0.5f) * pixel);
                 float cover = std::clamp(0.5f - dist(p) / pixel, 0.0f, 1.0f) * color.a;
@@ -175,14 +202,16 @@ template <class F> Picture tile(int size, F colorAt) {
     p.width = p.height = size;
     p.tiles = true;
     p.rgba.resize(std::size_t(size * size * 4));
-    for (int j = 0; j < size; ++j)
-        for (int i = 0; i < size; ++i) {
-            float u = (float(i) + 0.5f) / float(size), v = 1 - (float(j) + 0.5f) / float(size);
-            vec4 c = glm::clamp(colorAt(u, v, 1.0f / float(size)), vec4(0), vec4(1));
-            for (int ch = 0; ch < 4; ++ch)
-                p.rgba[std::size_t((j * size + i) * 4 + ch)] =
-                    std::uint8_t(std::lround(c[ch] * 255));
-        }
+    inBands(size, [&](int first, int end) {
+        for (int j = first; j < end; ++j)
+            for (int i = 0; i < size; ++i) {
+                float u = (float(i) + 0.5f) / float(size), v = 1 - (float(j) + 0.5f) / float(size);
+                vec4 c = glm::clamp(colorAt(u, v, 1.0f / float(size)), vec4(0), vec4(1));
+                for (int ch = 0; ch < 4; ++ch)
+                    p.rgba[std::size_t((j * size + i) * 4 + ch)] =
+                        std::uint8_t(std::lround(c[ch] * 255));
+            }
+    });
     return p;
 }
 
