@@ -219,16 +219,20 @@ float soft(float d, float pixel) {
     return std::clamp(0.5f - d / pixel, 0.0f, 1.0f);
 }
 
+// One picture: made once, by whichever thread asks first, without holding the library, so
+// that several pictures can be made at once.
 struct Entry {
+    explicit Entry(std::function<Picture()> f) : make(std::move(f)) {}
     std::function<Picture()> make;
+    std::once_flag once;
     std::unique_ptr<Picture> made;
 };
 
-std::map<std::string, Entry, std::less<>>& library() {
-    static std::map<std::string, Entry, std::less<>> lib = [] {
-        std::map<std::string, Entry, std::less<>> m;
+std::map<std::string, std::shared_ptr<Entry>, std::less<>>& library() {
+    static std::map<std::string, std::shared_ptr<Entry>, std::less<>> lib = [] {
+        std::map<std::string, std::shared_ptr<Entry>, std::less<>> m;
         auto add = [&m](const char* name, std::function<Picture()> f) {
-            m[name].make = std::move(f);
+            m[name] = std::make_shared<Entry>(std::move(f));
         };
 
         // --- white symbols ---
@@ -556,21 +560,27 @@ std::vector<Picture> mipLevels(const Picture& picture) {
 }
 
 const Picture* PictureLibrary::find(std::string_view name) {
+    std::shared_ptr<Entry> entry;
+    {
+        std::lock_guard lock(libraryMutex());
+        auto& lib = library();
+        auto it = lib.find(name);
+        if (it == lib.end())
+            return nullptr;
+        entry = it->second;
+    }
+    std::call_once(entry->once, [&e = *entry] { e.made = std::make_unique<Picture>(e.make()); });
+    return entry->made.get();
+}
+
+bool PictureLibrary::contains(std::string_view name) {
     std::lock_guard lock(libraryMutex());
-    auto& lib = library();
-    auto it = lib.find(name);
-    if (it == lib.end())
-        return nullptr;
-    if (!it->second.made)
-        it->second.made = std::make_unique<Picture>(it->second.make());
-    return it->second.made.get();
+    return library().contains(name);
 }
 
 void PictureLibrary::add(std::string name, std::function<Picture()> make) {
     std::lock_guard lock(libraryMutex());
-    Entry& e = library()[std::move(name)];
-    e.make = std::move(make);
-    e.made.reset();
+    library()[std::move(name)] = std::make_shared<Entry>(std::move(make));
 }
 
 std::vector<std::string> PictureLibrary::names() {
