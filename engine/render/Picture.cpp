@@ -69,7 +69,7 @@ vec2 rotate(vec2 p, float deg) {
 // Every pixel is worked out on its own, so the bands give the same bytes as one pass.
 template <class F> void inBands(int count, const F& rows) {
     constexpr int rowsPerBand = 16;
-    const int most = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int most = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     const int bands = std::clamp(count / rowsPerBand, 1, most);
     std::vector<std::future<void>> others;
     others.reserve(std::size_t(bands - 1));
