@@ -7,11 +7,13 @@
 #include <glm/gtc/constants.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 
 namespace engine {
@@ -35,8 +37,8 @@ float segment(vec2 p, vec2 a, vec2 b, float w) {
     float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
     return glm::length(pa - ba * h) - w;
 }
-float polygon(vec2 p, std::initializer_list<vec2> pts) {
-    std::vector<vec2> v(pts);
+// Made for every pixel of a picture: the corners are read in place, never copied.
+float polygon(vec2 p, std::span<const vec2> v) {
     float d = glm::dot(p - v[0], p - v[0]);
     float s = 1;
     for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
@@ -48,6 +50,9 @@ float polygon(vec2 p, std::initializer_list<vec2> pts) {
             s = -s;
     }
     return s * std::sqrt(d);
+}
+float polygon(vec2 p, std::initializer_list<vec2> pts) {
+    return polygon(p, std::span<const vec2>(pts.begin(), pts.size()));
 }
 float ring(vec2 p, vec2 c, float r, float w) {
     return std::abs(glm::length(p - c) - r) - w;
@@ -134,14 +139,13 @@ Picture icon(float (*shape)(vec2)) {
 
 float star(vec2 p, float outer, float inner) {
     // Distance to a five-pointed star, from its ten corners.
-    std::vector<vec2> pts;
+    std::array<vec2, 10> pts;
     for (int k = 0; k < 10; ++k) {
         float a = pi / 2 + float(k) * pi / 5;
         float r = k % 2 ? inner : outer;
-        pts.push_back({r * std::cos(a), r * std::sin(a)});
+        pts[std::size_t(k)] = {r * std::cos(a), r * std::sin(a)};
     }
-    return polygon(
-        p, {pts[0], pts[1], pts[2], pts[3], pts[4], pts[5], pts[6], pts[7], pts[8], pts[9]});
+    return polygon(p, pts);
 }
 
 float heart(vec2 p) {
