@@ -1,6 +1,7 @@
 #include "engine/content/BundleCache.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
+#include "engine/platform/SharedLibrary.hpp"
 
 #include <curl/curl.h>
 
@@ -8,10 +9,8 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
-#include <dlfcn.h>
 #include <fstream>
 #include <sstream>
-#include <type_traits>
 #include <unistd.h>
 
 namespace engine {
@@ -85,26 +84,15 @@ struct CurlLibrary {
     std::string error; // why it did not load; empty once loaded
 
     CurlLibrary() {
-        constexpr const char* name = "libcurl.so.4";
-        void* lib = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = ::dlerror();
-            error = why ? why : name;
-            return;
-        }
-        // Kept loaded for the process: transfers on other threads may still use it.
-        auto get = [&](auto& fn, const char* symbol) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, symbol));
-            if (!fn && error.empty())
-                error = std::string(name) + " lacks " + symbol;
-        };
-        get(globalInit, "curl_global_init");
-        get(easyInit, "curl_easy_init");
-        get(easyCleanup, "curl_easy_cleanup");
-        get(easySetopt, "curl_easy_setopt");
-        get(easyPerform, "curl_easy_perform");
-        get(easyStrerror, "curl_easy_strerror");
-        get(easyGetinfo, "curl_easy_getinfo");
+        SharedLibrary lib("libcurl.so.4");
+        lib.bind(globalInit, "curl_global_init");
+        lib.bind(easyInit, "curl_easy_init");
+        lib.bind(easyCleanup, "curl_easy_cleanup");
+        lib.bind(easySetopt, "curl_easy_setopt");
+        lib.bind(easyPerform, "curl_easy_perform");
+        lib.bind(easyStrerror, "curl_easy_strerror");
+        lib.bind(easyGetinfo, "curl_easy_getinfo");
+        error = lib.error();
         if (error.empty() && globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             error = "curl_global_init failed";
     }
