@@ -68,10 +68,9 @@ vec2 rotate(vec2 p, float deg) {
     return {c * p.x - s * p.y, s * p.x + c * p.y};
 }
 
-// Calls rows(first, end) over bands of [0, count) on a few threads and waits for them:
-// the pictures a first frame shows (a 256-pixel tile of two dozen sparkles among them)
-// would otherwise be made one after another on the main thread while it waits to draw.
-// Every pixel is worked out on its own, so the bands give the same bytes as one pass.
+// Calls rows(first, end) over bands of [0, count) on a few threads and waits for them: a
+// first frame waits for the pictures it shows (a 256-pixel tile of two dozen sparkles among
+// them). Every pixel is worked out on its own, so the bands give the same bytes as one pass.
 template <class F> void inBands(int count, const F& rows) {
     constexpr int rowsPerBand = 16;
     const int most = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
