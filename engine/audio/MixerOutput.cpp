@@ -4,6 +4,7 @@
 
 #include "engine/audio/WaveFile.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/SharedLibrary.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <dlfcn.h>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 
 namespace engine {
@@ -68,29 +68,18 @@ struct MixerLibrary {
     std::string error; // why it did not load; empty once loaded
 
     MixerLibrary() {
-        constexpr const char* name = "libSDL2_mixer-2.0.so.0";
-        void* lib = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = ::dlerror();
-            error = why ? why : name;
-            return;
-        }
-        // Kept loaded for the process: chunks and the device may outlive any one output.
-        auto get = [&](auto& fn, const char* symbol) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, symbol));
-            if (!fn && error.empty())
-                error = std::string(name) + " lacks " + symbol;
-        };
-        get(OpenAudio, "Mix_OpenAudio");
-        get(CloseAudio, "Mix_CloseAudio");
-        get(AllocateChannels, "Mix_AllocateChannels");
-        get(LoadWAV_RW, "Mix_LoadWAV_RW");
-        get(FreeChunk, "Mix_FreeChunk");
-        get(PlayChannel, "Mix_PlayChannel");
-        get(HaltChannel, "Mix_HaltChannel");
-        get(Volume, "Mix_Volume");
-        get(Playing, "Mix_Playing");
-        get(GetChunk, "Mix_GetChunk");
+        SharedLibrary lib("libSDL2_mixer-2.0.so.0");
+        lib.bind(OpenAudio, "Mix_OpenAudio");
+        lib.bind(CloseAudio, "Mix_CloseAudio");
+        lib.bind(AllocateChannels, "Mix_AllocateChannels");
+        lib.bind(LoadWAV_RW, "Mix_LoadWAV_RW");
+        lib.bind(FreeChunk, "Mix_FreeChunk");
+        lib.bind(PlayChannel, "Mix_PlayChannel");
+        lib.bind(HaltChannel, "Mix_HaltChannel");
+        lib.bind(Volume, "Mix_Volume");
+        lib.bind(Playing, "Mix_Playing");
+        lib.bind(GetChunk, "Mix_GetChunk");
+        error = lib.error();
     }
 };
 

@@ -1,14 +1,15 @@
 #include "engine/content/BundleCache.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
+#include "engine/platform/SharedLibrary.hpp"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <unistd.h>
 
@@ -69,9 +70,38 @@ bool readWhole(const std::filesystem::path& file, std::string& out) {
     return bool(in) || in.eof();
 }
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, loaded at the first transfer rather than linked: with its TLS, LDAP and Kerberos
+// libraries it is some twenty libraries that every start would map and relocate, while the
+// shipped bundles are files of the assets folder that never reach it.
+struct CurlLibrary {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    std::string error; // why it did not load; empty once loaded
+
+    CurlLibrary() {
+        SharedLibrary lib("libcurl.so.4");
+        lib.bind(globalInit, "curl_global_init");
+        lib.bind(easyInit, "curl_easy_init");
+        lib.bind(easyCleanup, "curl_easy_cleanup");
+        lib.bind(easySetopt, "curl_easy_setopt");
+        lib.bind(easyPerform, "curl_easy_perform");
+        lib.bind(easyStrerror, "curl_easy_strerror");
+        lib.bind(easyGetinfo, "curl_easy_getinfo");
+        error = lib.error();
+        if (error.empty() && globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            error = "curl_global_init failed";
+    }
+};
+
+// Loaded and initialised once, by whichever worker asks first.
+const CurlLibrary& curl() {
+    static const CurlLibrary library;
+    return library;
 }
 
 struct Transfer {
@@ -108,41 +138,43 @@ int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
 }
 
 struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { curl().easyCleanup(c); }
 };
 
 // One transfer into `t`; an empty string or why it failed.
 std::string transfer(const std::string& url, const DownloadSettings& s, Transfer& t) {
-    initCurlOnce();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
+    const CurlLibrary& lib = curl();
+    if (!lib.error.empty())
+        return shown(url) + ": cannot load libcurl: " + lib.error;
+    std::unique_ptr<CURL, CurlDeleter> handle(lib.easyInit());
+    if (!handle)
         return "cannot start a transfer for " + shown(url);
-    CURL* c = curl.get();
+    CURL* c = handle.get();
     char errors[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    lib.easySetopt(c, CURLOPT_URL, url.c_str());
+    lib.easySetopt(c, CURLOPT_ERRORBUFFER, errors);
+    lib.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
     // A server may send us on to another server, never to a local file.
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(std::max(0, s.maxRedirects)));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // worker threads: no alarm signals
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(s.connectTimeout * 1000));
+    lib.easySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easySetopt(c, CURLOPT_MAXREDIRS, long(std::max(0, s.maxRedirects)));
+    lib.easySetopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easySetopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.easySetopt(c, CURLOPT_NOSIGNAL, 1L); // worker threads: no alarm signals
+    lib.easySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(s.connectTimeout * 1000));
     if (s.totalTimeout > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(s.totalTimeout * 1000));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, s.lowSpeedLimit);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, s.lowSpeedTime);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(s.maxBytes));
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "fusetag-bundles");
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onWrite);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        lib.easySetopt(c, CURLOPT_TIMEOUT_MS, long(s.totalTimeout * 1000));
+    lib.easySetopt(c, CURLOPT_LOW_SPEED_LIMIT, s.lowSpeedLimit);
+    lib.easySetopt(c, CURLOPT_LOW_SPEED_TIME, s.lowSpeedTime);
+    lib.easySetopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(s.maxBytes));
+    lib.easySetopt(c, CURLOPT_USERAGENT, "fusetag-bundles");
+    lib.easySetopt(c, CURLOPT_WRITEFUNCTION, onWrite);
+    lib.easySetopt(c, CURLOPT_WRITEDATA, &t);
+    lib.easySetopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib.easySetopt(c, CURLOPT_XFERINFODATA, &t);
+    lib.easySetopt(c, CURLOPT_NOPROGRESS, 0L);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = lib.easyPerform(c);
     const std::string where = shown(url) + ": ";
     if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         return where + "the bundle is larger than the limit of " + std::to_string(s.maxBytes) +
@@ -152,9 +184,9 @@ std::string transfer(const std::string& url, const DownloadSettings& s, Transfer
     if (rc == CURLE_ABORTED_BY_CALLBACK)
         return where + "download cancelled";
     if (rc != CURLE_OK)
-        return where + curl_easy_strerror(rc) + (errors[0] ? std::string(" (") + errors + ")" : "");
+        return where + lib.easyStrerror(rc) + (errors[0] ? std::string(" (") + errors + ")" : "");
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    lib.easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
     const std::string scheme = schemeOf(url);
     if ((scheme == "http" || scheme == "https") && (status < 200 || status > 299))
         return where + "the server answered HTTP " + std::to_string(status);

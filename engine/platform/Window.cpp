@@ -3,7 +3,12 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <future>
+#include <string>
+#include <system_error>
 
 namespace engine {
 
@@ -18,11 +23,38 @@ bool videoDriverIsReal() {
 // over: connecting to the display again would cost the start as much once more.
 bool probeHoldsVideo = false;
 
+// Mesa's OpenGL driver, loaded on a worker thread while the probe connects to the display:
+// mapping and relocating it (and the LLVM it brings) is the largest part of opening the
+// window's context, and the window finds it loaded. Mesa's gallium drivers are one library
+// under several names, so its software driver's name stands for all of them; where the
+// libraries are not there, nothing is loaded and the window loads what it needs as before.
+void loadGlDriver() {
+    void* vendor = ::dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!vendor)
+        return;
+    char origin[4096] = {};
+    if (::dlinfo(vendor, RTLD_DI_ORIGIN, origin) == 0 && origin[0])
+        ::dlopen((std::string(origin) + "/dri/swrast_dri.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Both stay loaded: the window's context uses them.
+}
+
+std::future<void>& driverLoad() {
+    static std::future<void> load;
+    return load;
+}
+
 } // namespace
 
 bool displayAvailable() {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return videoDriverIsReal();
+    if (!driverLoad().valid() && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))) {
+        try {
+            driverLoad() = std::async(std::launch::async, loadGlDriver);
+        } catch (const std::system_error&) {
+            // No thread to spare: the window loads the driver itself.
+        }
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     bool real = videoDriverIsReal();
@@ -59,6 +91,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
+    if (driverLoad().valid())
+        driverLoad().get(); // the driver the probe began loading
     std::unique_ptr<Window> w(new Window());
     w->offscreen_ = options.offscreen;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -70,6 +70,7 @@
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                                           \
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                                     \
     X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv)                                                   \
+    X(PFNGLTEXPARAMETERIVPROC, glTexParameteriv)                                                   \
     X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                                                 \
     X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                           \
     X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                                                 \
@@ -144,6 +145,7 @@ FUSETAG_GL_FUNCTIONS(FUSETAG_GL_DECLARE)
 #define glTexImage2D fusetag_glTexImage2D
 #define glTexParameteri fusetag_glTexParameteri
 #define glTexParameterfv fusetag_glTexParameterfv
+#define glTexParameteriv fusetag_glTexParameteriv
 #define glGenFramebuffers fusetag_glGenFramebuffers
 #define glDeleteFramebuffers fusetag_glDeleteFramebuffers
 #define glBindFramebuffer fusetag_glBindFramebuffer

@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <future>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -55,6 +57,7 @@ struct FontSet {
 
 struct Painter::Impl {
     std::unique_ptr<FontSet> fonts; // shared with the context, which does not own it
+    GLuint fontTexture = 0;
     ImGuiContext* context = nullptr;
     Window* window = nullptr;
     ImDrawList* list = nullptr;
@@ -69,37 +72,120 @@ struct Painter::Impl {
         return ImGui::GetFont();
     }
 
+    // A picture and its smaller levels, made on a worker thread.
+    struct Levels {
+        const Picture* picture = nullptr;
+        std::vector<Picture> smaller;
+    };
+    struct Pending {
+        std::string name;
+        GLuint texture = 0;
+        std::future<Levels> levels;
+    };
+    std::vector<Pending> pending; // textures named this frame, filled before it is drawn
+
+    // The texture for a picture. A new one gets its name at once and its pixels at the end
+    // of the frame: the picture is made meanwhile on a worker thread, while the rest of the
+    // interface is laid out and the 3D picture drawn (the first frame needs several).
     GLuint texture(std::string_view name) {
         if (auto it = textures.find(name); it != textures.end())
             return it->second;
-        const Picture* p = PictureLibrary::find(name);
-        if (!p || p->width <= 0 || p->height <= 0) {
-            if (!missing.count(name)) {
-                missing.emplace(std::string(name), true);
-                Log::warning("no picture called \"" + std::string(name) + "\"");
-            }
+        if (!PictureLibrary::contains(name)) {
+            warnMissing(name);
             return 0;
         }
         GLuint t = 0;
         glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p->width, p->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     p->rgba.data());
-        int level = 0;
-        for (const Picture& m : mipLevels(*p))
-            glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, m.width, m.height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, m.rgba.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        GLint wrap = p->tiles ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        glBindTexture(GL_TEXTURE_2D, 0);
         textures.emplace(std::string(name), t);
+        auto make = [](std::string n) {
+            Levels l;
+            l.picture = PictureLibrary::find(n);
+            if (l.picture && l.picture->width > 0 && l.picture->height > 0)
+                l.smaller = mipLevels(*l.picture);
+            return l;
+        };
+        // On this thread after all when no thread can be started.
+        pending.push_back(
+            {std::string(name), t,
+             std::async(std::launch::async | std::launch::deferred, make, std::string(name))});
         return t;
     }
+
+    void warnMissing(std::string_view name) {
+        if (!missing.count(name)) {
+            missing.emplace(std::string(name), true);
+            Log::warning("no picture called \"" + std::string(name) + "\"");
+        }
+    }
+
+    void uploadPending() {
+        for (Pending& p : pending) {
+            Levels l = p.levels.get();
+            glBindTexture(GL_TEXTURE_2D, p.texture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            const Picture* pic = l.picture;
+            if (!pic || pic->width <= 0 || pic->height <= 0) {
+                // A made picture without pixels: drawn as its tint alone.
+                warnMissing(p.name);
+                const std::uint8_t white[4] = {255, 255, 255, 255};
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+                continue;
+            }
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic->width, pic->height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, pic->rgba.data());
+            int level = 0;
+            for (const Picture& m : l.smaller)
+                glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, m.width, m.height, 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, m.rgba.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            GLint wrap = pic->tiles ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        }
+        if (!pending.empty())
+            glBindTexture(GL_TEXTURE_2D, 0);
+        pending.clear();
+    }
+
+    bool createDeviceObjects();
 };
+
+// ImGui's OpenGL back end would upload the atlas at the first frame as RGBA: four times the
+// bytes of its coverage, every colour white (16 MB that llvmpipe copies and tiles). Its
+// shader and buffers are made here over a 1 x 1 stand-in atlas instead, and the real atlas
+// goes up as one channel that samples as white with the coverage as alpha, which is what
+// the RGBA form holds.
+bool Painter::Impl::createDeviceObjects() {
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas standIn;
+    standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+    standIn.TexPixelsRGBA32[0] = IM_COL32_WHITE;
+    standIn.TexWidth = standIn.TexHeight = 1;
+    io.Fonts = &standIn;
+    const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = &fonts->atlas;
+    if (!made)
+        return false;
+
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    fonts->atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    glGenTextures(1, &fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint whiteWithAlpha[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, whiteWithAlpha);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    fonts->atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture)));
+    return true;
+}
 
 struct PainterFonts {
     bool haveFiles = false;
@@ -122,10 +208,10 @@ std::unique_ptr<FontSet> buildFonts(bool haveFiles) {
     } else {
         set->atlas.AddFontDefault();
     }
-    // The form the OpenGL back end uploads, made here rather than at the first frame.
+    // Rasterised here rather than at the first frame; uploaded as it comes (one channel).
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
-    set->atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    set->atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
     return set;
 }
 
@@ -172,6 +258,14 @@ std::unique_ptr<Painter> Painter::create(Window& window, std::string& error,
         m.context = nullptr;
         return nullptr;
     }
+    if (!m.createDeviceObjects()) {
+        error = "cannot make ImGui's OpenGL objects";
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext(m.context);
+        m.context = nullptr;
+        return nullptr;
+    }
     return p;
 }
 
@@ -181,6 +275,7 @@ Painter::~Painter() {
     ImGui::SetCurrentContext(impl_->context);
     for (auto& [name, t] : impl_->textures)
         glDeleteTextures(1, &t);
+    glDeleteTextures(1, &impl_->fontTexture);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(impl_->context);
@@ -210,6 +305,7 @@ void Painter::beginFrame(glm::ivec2 size) {
 
 void Painter::endFrame() {
     ImGui::SetCurrentContext(impl_->context);
+    impl_->uploadPending();
     impl_->list->PopClipRect();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -37,7 +37,8 @@ public:
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
-    // The render system brackets each frame's overlays with these.
+    // The render system brackets each frame's overlays with these; endFrame draws them,
+    // once the pictures first named during the frame are made.
     void beginFrame(glm::ivec2 size);
     void endFrame();
     // Lets ImGui see a platform event (for the debug inspector).

@@ -7,10 +7,14 @@
 #include <glm/gtc/constants.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
+#include <thread>
 
 namespace engine {
 
@@ -33,8 +37,8 @@ float segment(vec2 p, vec2 a, vec2 b, float w) {
     float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
     return glm::length(pa - ba * h) - w;
 }
-float polygon(vec2 p, std::initializer_list<vec2> pts) {
-    std::vector<vec2> v(pts);
+// Made for every pixel of a picture: the corners are read in place, never copied.
+float polygon(vec2 p, std::span<const vec2> v) {
     float d = glm::dot(p - v[0], p - v[0]);
     float s = 1;
     for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
@@ -46,6 +50,9 @@ float polygon(vec2 p, std::initializer_list<vec2> pts) {
             s = -s;
     }
     return s * std::sqrt(d);
+}
+float polygon(vec2 p, std::initializer_list<vec2> pts) {
+    return polygon(p, std::span<const vec2>(pts.begin(), pts.size()));
 }
 float ring(vec2 p, vec2 c, float r, float w) {
     return std::abs(glm::length(p - c) - r) - w;
@@ -61,6 +68,26 @@ vec2 rotate(vec2 p, float deg) {
     return {c * p.x - s * p.y, s * p.x + c * p.y};
 }
 
+// Calls rows(first, end) over bands of [0, count) on a few threads and waits for them: a
+// first frame waits for the pictures it shows (a 256-pixel tile of two dozen sparkles among
+// them). Every pixel is worked out on its own, so the bands give the same bytes as one pass.
+template <class F> void inBands(int count, const F& rows) {
+    constexpr int rowsPerBand = 16;
+    const int most = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    const int bands = std::clamp(count / rowsPerBand, 1, most);
+    std::vector<std::future<void>> others;
+    others.reserve(std::size_t(bands - 1));
+    for (int b = 1; b < bands; ++b)
+        // On the calling thread after all when no thread can be started.
+        others.push_back(
+            std::async(std::launch::async | std::launch::deferred, [&rows, b, bands, count] {
+                rows(count * b / bands, count * (b + 1) / bands);
+            }));
+    rows(0, count / bands);
+    for (auto& band : others)
+        band.get();
+}
+
 // A canvas that paints shapes from their distances, with one pixel of soft edge.
 struct Canvas {
     int size;
@@ -68,8 +95,12 @@ struct Canvas {
     explicit Canvas(int s) : size(s), px(std::size_t(s * s), vec4(0)) {}
 
     template <class D> void paint(vec4 color, D dist) {
+        inBands(size, [&](int first, int end) { paintRows(color, dist, first, end); });
+    }
+
+    template <class D> void paintRows(vec4 color, const D& dist, int first, int end) {
         float pixel = 2.0f / float(size);
-        for (int j = 0; j < size; ++j)
+        for (int j = first; j < end; ++j)
             for (int i = 0; i < size; ++i) {
                 vec2 p((float(i) + 0.5f) * pixel - 1, 1 - (float(j) + 0.5f) * pixel);
                 float cover = std::clamp(0.5f - dist(p) / pixel, 0.0f, 1.0f) * color.a;
@@ -107,14 +138,13 @@ Picture icon(float (*shape)(vec2)) {
 
 float star(vec2 p, float outer, float inner) {
     // Distance to a five-pointed star, from its ten corners.
-    std::vector<vec2> pts;
+    std::array<vec2, 10> pts;
     for (int k = 0; k < 10; ++k) {
         float a = pi / 2 + float(k) * pi / 5;
         float r = k % 2 ? inner : outer;
-        pts.push_back({r * std::cos(a), r * std::sin(a)});
+        pts[std::size_t(k)] = {r * std::cos(a), r * std::sin(a)};
     }
-    return polygon(
-        p, {pts[0], pts[1], pts[2], pts[3], pts[4], pts[5], pts[6], pts[7], pts[8], pts[9]});
+    return polygon(p, pts);
 }
 
 float heart(vec2 p) {
@@ -175,14 +205,16 @@ template <class F> Picture tile(int size, F colorAt) {
     p.width = p.height = size;
     p.tiles = true;
     p.rgba.resize(std::size_t(size * size * 4));
-    for (int j = 0; j < size; ++j)
-        for (int i = 0; i < size; ++i) {
-            float u = (float(i) + 0.5f) / float(size), v = 1 - (float(j) + 0.5f) / float(size);
-            vec4 c = glm::clamp(colorAt(u, v, 1.0f / float(size)), vec4(0), vec4(1));
-            for (int ch = 0; ch < 4; ++ch)
-                p.rgba[std::size_t((j * size + i) * 4 + ch)] =
-                    std::uint8_t(std::lround(c[ch] * 255));
-        }
+    inBands(size, [&](int first, int end) {
+        for (int j = first; j < end; ++j)
+            for (int i = 0; i < size; ++i) {
+                float u = (float(i) + 0.5f) / float(size), v = 1 - (float(j) + 0.5f) / float(size);
+                vec4 c = glm::clamp(colorAt(u, v, 1.0f / float(size)), vec4(0), vec4(1));
+                for (int ch = 0; ch < 4; ++ch)
+                    p.rgba[std::size_t((j * size + i) * 4 + ch)] =
+                        std::uint8_t(std::lround(c[ch] * 255));
+            }
+    });
     return p;
 }
 
@@ -190,16 +222,20 @@ float soft(float d, float pixel) {
     return std::clamp(0.5f - d / pixel, 0.0f, 1.0f);
 }
 
+// One picture: made once, by whichever thread asks first, without holding the library, so
+// that several pictures can be made at once.
 struct Entry {
+    explicit Entry(std::function<Picture()> f) : make(std::move(f)) {}
     std::function<Picture()> make;
+    std::once_flag once;
     std::unique_ptr<Picture> made;
 };
 
-std::map<std::string, Entry, std::less<>>& library() {
-    static std::map<std::string, Entry, std::less<>> lib = [] {
-        std::map<std::string, Entry, std::less<>> m;
+std::map<std::string, std::shared_ptr<Entry>, std::less<>>& library() {
+    static std::map<std::string, std::shared_ptr<Entry>, std::less<>> lib = [] {
+        std::map<std::string, std::shared_ptr<Entry>, std::less<>> m;
         auto add = [&m](const char* name, std::function<Picture()> f) {
-            m[name].make = std::move(f);
+            m[name] = std::make_shared<Entry>(std::move(f));
         };
 
         // --- white symbols ---
@@ -527,21 +563,27 @@ std::vector<Picture> mipLevels(const Picture& picture) {
 }
 
 const Picture* PictureLibrary::find(std::string_view name) {
+    std::shared_ptr<Entry> entry;
+    {
+        std::lock_guard lock(libraryMutex());
+        auto& lib = library();
+        auto it = lib.find(name);
+        if (it == lib.end())
+            return nullptr;
+        entry = it->second;
+    }
+    std::call_once(entry->once, [&e = *entry] { e.made = std::make_unique<Picture>(e.make()); });
+    return entry->made.get();
+}
+
+bool PictureLibrary::contains(std::string_view name) {
     std::lock_guard lock(libraryMutex());
-    auto& lib = library();
-    auto it = lib.find(name);
-    if (it == lib.end())
-        return nullptr;
-    if (!it->second.made)
-        it->second.made = std::make_unique<Picture>(it->second.make());
-    return it->second.made.get();
+    return library().contains(name);
 }
 
 void PictureLibrary::add(std::string name, std::function<Picture()> make) {
     std::lock_guard lock(libraryMutex());
-    Entry& e = library()[std::move(name)];
-    e.make = std::move(make);
-    e.made.reset();
+    library()[std::move(name)] = std::make_shared<Entry>(std::move(make));
 }
 
 std::vector<std::string> PictureLibrary::names() {

@@ -25,8 +25,11 @@ struct Picture {
 
 class PictureLibrary {
 public:
-    // The picture called `name`, made on first use, or nullptr for an unknown name.
+    // The picture called `name`, made on first use, or nullptr for an unknown name. Safe to
+    // call from several threads; each picture is made once.
     [[nodiscard]] static const Picture* find(std::string_view name);
+    // Whether a picture of that name is known, without making it.
+    [[nodiscard]] static bool contains(std::string_view name);
     // Adds (or replaces) a generated picture.
     static void add(std::string name, std::function<Picture()> make);
     // Every name known, sorted.

@@ -213,7 +213,8 @@ bool RenderSystem::renderNow() {
             window_->resize(want);
     }
     glm::ivec2 size = window_->drawableSize();
-    renderer_->renderFrame(size, {camerasByDepth(), lights_, meshRenderers_, settings_});
+    // The overlays are laid out before the 3D picture is drawn and drawn over it after:
+    // pictures they name for the first time are made on worker threads meanwhile.
     painter_->beginFrame(size);
     for (std::size_t i = 0; i < overlays_.size(); ++i) {
         Overlay o = overlays_[i].overlay; // an overlay may add or remove overlays
@@ -224,6 +225,7 @@ bool RenderSystem::renderNow() {
         }
         painter_->resetTransform();
     }
+    renderer_->renderFrame(size, {camerasByDepth(), lights_, meshRenderers_, settings_});
     painter_->endFrame();
     return true;
 }

@@ -174,7 +174,8 @@ void Image::paint(Painter& painter, const Rect& rect) const {
     if (c.a <= 0)
         return;
     auto parts = pieces(rect);
-    bool textured = !sprite.empty() && PictureLibrary::find(sprite);
+    // Known is enough: the painter makes a new picture while the frame is drawn.
+    bool textured = !sprite.empty() && PictureLibrary::contains(sprite);
     Rect frame = pictureRect(rect);
     for (const auto& p : parts) {
         if (textured) {

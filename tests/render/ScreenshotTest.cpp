@@ -154,6 +154,11 @@ void checkPicture(const std::string& file) {
     EXPECT_GT(badge.r, 200);
     EXPECT_GT(badge.g, 180);
     EXPECT_LT(badge.b, 80);
+    // The coin's picture, made while the frame was drawn, fills the lower-right corner.
+    glm::ivec3 coin = px.at(470, 70);
+    EXPECT_GT(coin.r, 180) << "coin " << coin.r << "," << coin.g << "," << coin.b;
+    EXPECT_GT(coin.g, 110);
+    EXPECT_LT(coin.b, 80);
     // The title's white letters cover part of the top band.
     int white = 0;
     for (int y = 860; y < 960; ++y)
