@@ -58,6 +58,10 @@ AnimationDescription::AnimationDescription(std::string name, std::string default
                     ps.motions.emplace_back(st.motions[i], std::uint32_t(i));
         }
         ps.firstOfTarget.push_back(std::uint32_t(ps.motions.size()));
+        ps.still = std::all_of(st.motions.begin(), st.motions.end(), [](const Motion& m) {
+            return m.type == MotionType::Tilt ||
+                   (m.type == MotionType::Path && m.points.size() == 1);
+        });
         // Limbs swinging in step: one sine for all of them.
         for (std::size_t i = 0; i < ps.motions.size(); ++i) {
             PreparedMotion& a = ps.motions[i];
@@ -160,16 +164,16 @@ namespace {
 // A path motion's pose `t` seconds into its state (kept out of the common motions' way).
 void followPath(const Motion& m, float t, LocalPose& pose) {
     const std::size_t n = m.points.size();
-    float run = m.duration > 0 ? (t / m.duration) + m.phase : 1;
-    float f = std::clamp(run - std::floor(run), 0.0f, 1.0f);
-    if (run >= 1 && f == 0)
-        f = 1; // a run that has just ended stays at its end (states that do not loop)
-    if (n == 1) {
+    if (n == 1) { // a point to stay at, whatever the time
         pose.position = m.points[0];
         if (!m.rotations.empty())
             pose.rotation = m.rotations[0];
         return;
     }
+    float run = m.duration > 0 ? (t / m.duration) + m.phase : 1;
+    float f = std::clamp(run - std::floor(run), 0.0f, 1.0f);
+    if (run >= 1 && f == 0)
+        f = 1; // a run that has just ended stays at its end (states that do not loop)
     float x = f * float(n - 1);
     std::size_t i = std::min(std::size_t(x), n - 2);
     float local = x - float(i);

@@ -103,6 +103,7 @@ struct PreparedState {
     std::vector<PreparedMotion> motions;
     std::vector<std::uint32_t> firstOfTarget; // target i: [firstOfTarget[i], firstOfTarget[i + 1])
     int next = -1;                            // index of the state after one that does not loop
+    bool still = false; // its poses are the same whatever the time (tilts, single points)
     // Waves (speed, phase) that more than one motion moves by, worked out once a frame.
     static constexpr std::size_t maxSharedSines = 8;
     std::vector<glm::vec2> sharedSines;

@@ -54,7 +54,7 @@ void Animator::bind() {
     bound_ = d;
     targets_.clear();
     poseTargets_.clear();
-    current_ = fading_ = -1;
+    current_ = fading_ = stillPosed_ = -1;
     if (!d) {
         posed_.clear();
         faded_.clear();
@@ -151,7 +151,10 @@ void Animator::pose() {
         w = std::clamp(blendTime_ / cur.blend, 0.0f, 1.0f);
     if (w >= 1)
         prev = nullptr;
-    d.pose(std::size_t(current_), stateTime_, poseTargets_, posed_);
+    // A still state's poses stay in posed_ from one frame to the next.
+    if (prev || stillPosed_ != current_)
+        d.pose(std::size_t(current_), stateTime_, poseTargets_, posed_);
+    stillPosed_ = !prev && d.prepared(std::size_t(current_)).still ? current_ : -1;
     if (prev)
         d.pose(std::size_t(fading_), previousTime_, poseTargets_, faded_);
     for (std::size_t k = 0; k < targets_.size(); ++k) {

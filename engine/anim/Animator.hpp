@@ -67,6 +67,7 @@ private:
     std::vector<Target> targets_;
     std::vector<PoseTarget> poseTargets_;
     std::vector<LocalPose> posed_, faded_; // this frame's poses: the state, the one faded from
+    int stillPosed_ = -1; // a still state whose poses posed_ holds unblended, or -1
     std::set<std::string, std::less<>> warned_;
     bool warnedNoDescription_ = false;
 };
