@@ -2,7 +2,7 @@
 // steady, changing state and cross-fading, and crowds of moving obstacles, timed through
 // the animation system alone. After the timings, a digest of every object's local pose,
 // frame by frame, over a headless match and run: two builds that pose alike print the
-// same digests.
+// same digests. `--digest-only` skips the timings, `--no-digest` the digests.
 #include "game/Register.hpp"
 
 #include "engine/anim/AnimationSystem.hpp"
@@ -145,15 +145,19 @@ std::uint64_t sceneDigest(const std::string& scene, double seconds) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    bool digestOnly = false;
-    for (int i = 1; i < argc; ++i)
-        digestOnly = digestOnly || std::strcmp(argv[i], "--digest-only") == 0;
-    if (!digestOnly)
+    bool timings = true, digests = true;
+    for (int i = 1; i < argc; ++i) {
+        timings = timings && std::strcmp(argv[i], "--digest-only") != 0;
+        digests = digests && std::strcmp(argv[i], "--no-digest") != 0;
+    }
+    if (timings)
         benchmark::RunSpecifiedBenchmarks();
-    std::printf("pose digest, 60 s match: %016llx\n",
-                static_cast<unsigned long long>(sceneDigest("match", 60)));
-    std::printf("pose digest, 90 s run: %016llx\n",
-                static_cast<unsigned long long>(sceneDigest("run", 90)));
+    if (digests) {
+        std::printf("pose digest, 60 s match: %016llx\n",
+                    static_cast<unsigned long long>(sceneDigest("match", 60)));
+        std::printf("pose digest, 90 s run: %016llx\n",
+                    static_cast<unsigned long long>(sceneDigest("run", 90)));
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -188,10 +188,10 @@ void followPath(const Motion& m, float t, LocalPose& pose) {
         pose.rotation = glm::slerp(m.rotations[i], m.rotations[i + 1], local);
 }
 
-// AnimationDescription::apply() with the motion prepared.
-// `sines`: the state's shared sines, when p has one.
-[[gnu::always_inline]] inline void applyPrepared(const Motion& m, const PreparedMotion& p, float t,
-                                                 const LocalPose& rest, LocalPose& pose,
+// AnimationDescription::apply() with the motion prepared: p is motions[p.motion], and
+// `sines` the state's shared sines, when p has one. Inlined into the posing loop.
+[[gnu::always_inline]] inline void applyPrepared(const Motion* motions, const PreparedMotion& p,
+                                                 float t, const LocalPose& rest, LocalPose& pose,
                                                  const float* sines) {
     const float tau = glm::two_pi<float>();
     const float cycle = p.speed * t + p.phase; // in cycles
@@ -232,7 +232,7 @@ void followPath(const Motion& m, float t, LocalPose& pose) {
         break;
     }
     case MotionType::Path:
-        followPath(m, t, pose);
+        followPath(motions[p.motion], t, pose);
         break;
     }
 }
@@ -240,7 +240,7 @@ void followPath(const Motion& m, float t, LocalPose& pose) {
 } // namespace
 
 void AnimationDescription::apply(const Motion& m, float t, const LocalPose& rest, LocalPose& pose) {
-    applyPrepared(m, PreparedMotion(m), t, rest, pose, nullptr);
+    applyPrepared(&m, PreparedMotion(m), t, rest, pose, nullptr);
 }
 
 void AnimationDescription::pose(std::size_t state, float t, std::span<const PoseTarget> targets,
@@ -259,7 +259,7 @@ void AnimationDescription::pose(std::size_t state, float t, std::span<const Pose
         LocalPose& pose = out[k];
         pose = target.rest;
         for (std::uint32_t i = first[target.index]; i < first[target.index + 1]; ++i)
-            applyPrepared(s.motions[motions[i].motion], motions[i], t, target.rest, pose, sines);
+            applyPrepared(s.motions.data(), motions[i], t, target.rest, pose, sines);
     }
 }
 

@@ -157,14 +157,18 @@ void Animator::pose() {
     stillPosed_ = !prev && d.prepared(std::size_t(current_)).still ? current_ : -1;
     if (prev)
         d.pose(std::size_t(fading_), previousTime_, poseTargets_, faded_);
-    for (std::size_t k = 0; k < targets_.size(); ++k) {
-        Target& t = targets_[k];
+    // Writing the transforms could alias the vectors' insides, so they are read once.
+    Target* targets = targets_.data();
+    LocalPose* posed = posed_.data();
+    const LocalPose* faded = faded_.data();
+    for (std::size_t k = 0, n = targets_.size(); k < n; ++k) {
+        Target& t = targets[k];
         Transform* tr = t.transform.get();
         if (!tr)
             continue;
-        LocalPose& p = posed_[k];
+        LocalPose& p = posed[k];
         if (prev) {
-            const LocalPose& q = faded_[k];
+            const LocalPose& q = faded[k];
             p.position = glm::mix(q.position, p.position, w);
             p.rotation = glm::slerp(q.rotation, p.rotation, w);
             p.scale = glm::mix(q.scale, p.scale, w);
