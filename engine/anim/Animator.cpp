@@ -140,6 +140,18 @@ void Animator::advance(float dt) {
     pose();
 }
 
+namespace {
+
+// Asks for `object`'s memory ahead of its use.
+template <class T> void fetchSoon(const T& object) {
+    const char* at = reinterpret_cast<const char*>(&object);
+    for (std::size_t offset = 0; offset < sizeof(T); offset += 64)
+        __builtin_prefetch(at + offset);
+    __builtin_prefetch(at + sizeof(T) - 1);
+}
+
+} // namespace
+
 void Animator::pose() {
     if (current_ < 0)
         return;
@@ -151,6 +163,13 @@ void Animator::pose() {
         w = std::clamp(blendTime_ / cur.blend, 0.0f, 1.0f);
     if (w >= 1)
         prev = nullptr;
+    // The targets are looked up first and their memory fetched while the poses are worked
+    // out: in a crowd the transforms lie far apart, and waiting for them cost the most.
+    for (Target& t : targets_) {
+        t.live = t.transform.get();
+        if (t.live)
+            fetchSoon(*t.live);
+    }
     // A still state's poses stay in posed_ from one frame to the next.
     if (prev || stillPosed_ != current_)
         d.pose(std::size_t(current_), stateTime_, poseTargets_, posed_);
@@ -163,7 +182,7 @@ void Animator::pose() {
     const LocalPose* faded = faded_.data();
     for (std::size_t k = 0, n = targets_.size(); k < n; ++k) {
         Target& t = targets[k];
-        Transform* tr = t.transform.get();
+        Transform* tr = t.live;
         if (!tr)
             continue;
         LocalPose& p = posed[k];

@@ -43,6 +43,7 @@ public:
 private:
     struct Target {
         Ref<Transform> transform;
+        Transform* live = nullptr;                              // this frame's transform.get()
         bool position = false, rotation = false, scale = false; // channels it owns
         // The turn last written and what the transform kept of it (it normalises), so an
         // unchanged turn is not written again.
