@@ -8,6 +8,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -27,6 +28,11 @@ glm::vec3 catmullRom(glm::vec3 p0, glm::vec3 p1, glm::vec3 p2, glm::vec3 p3, flo
     float t2 = t * t, t3 = t2 * t;
     return 0.5f * ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
                    (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
+}
+
+// Equal to the bit, so that what is worked out from them is too (0 and -0 are not).
+bool sameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
 std::map<std::string, AnimationDescription::Parsed>& cache() {
@@ -69,8 +75,7 @@ AnimationDescription::AnimationDescription(std::string name, std::string default
                 continue;
             for (std::size_t j = i + 1; j < ps.motions.size(); ++j) {
                 PreparedMotion& b = ps.motions[j];
-                if (!b.waves() || b.speed != a.speed || b.phase != a.phase ||
-                    std::signbit(b.phase) != std::signbit(a.phase))
+                if (!b.waves() || !sameBits(b.speed, a.speed) || !sameBits(b.phase, a.phase))
                     continue;
                 if (a.sharedSine < 0) {
                     a.sharedSine = int(ps.sharedSines.size());
