@@ -31,7 +31,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +76,45 @@ struct LocalPose {
     glm::vec3 scale{1};
 };
 
+// A motion ready to pose with: what apply() would otherwise work out from it every frame
+// (unit axes, a tilt's steady turn, a circle's plane), worked out once.
+struct PreparedMotion {
+    PreparedMotion() = default;
+    explicit PreparedMotion(const Motion& m, std::uint32_t index = 0);
+
+    MotionType type = MotionType::Spin;
+    std::uint32_t motion = 0; // index in its state's motions
+    float speed = 1, amplitude = 1, phase = 0;
+    float phaseDegrees = 0;      // spin: phase as a starting angle
+    glm::vec3 axis{0, 1, 0};     // unit (pulse: as given)
+    glm::vec3 turnAxis{0, 1, 0}; // unit, as turns take it
+    bool canTurn = true;         // false: an axis too short to turn about
+    glm::quat tilt{1, 0, 0, 0};  // tilt: the steady turn
+    glm::vec3 across{1, 0, 0};   // circle: two directions across the axis
+    glm::vec3 across2{0, 0, 1};
+    int sharedSine = -1; // its wave's index in the state's sharedSines, or -1
+    // Its wave, sin(2π (speed t + phase)), is that of swing, bob and pulse.
+    [[nodiscard]] bool waves() const;
+};
+
+// A state's motions grouped by target (description order within each), so an animator
+// poses a target without looking its motions up.
+struct PreparedState {
+    std::vector<PreparedMotion> motions;
+    std::vector<std::uint32_t> firstOfTarget; // target i: [firstOfTarget[i], firstOfTarget[i + 1])
+    int next = -1;                            // index of the state after one that does not loop
+    bool still = false; // its poses are the same whatever the time (tilts, single points)
+    // Waves (speed, phase) that more than one motion moves by, worked out once a frame.
+    static constexpr std::size_t maxSharedSines = 8;
+    std::vector<glm::vec2> sharedSines;
+};
+
+// A target an animator poses: its index in targets() and its pose at rest.
+struct PoseTarget {
+    std::uint32_t index = 0;
+    LocalPose rest;
+};
+
 class AnimationDescription {
 public:
     struct Parsed {
@@ -94,18 +135,28 @@ public:
     [[nodiscard]] const std::vector<AnimationState>& states() const { return states_; }
     // The state called `name`, or nullptr.
     [[nodiscard]] const AnimationState* find(std::string_view name) const;
+    // The index in states() of the state called `name`, or -1.
+    [[nodiscard]] int indexOf(std::string_view name) const;
+    // states()[i] made ready to pose with.
+    [[nodiscard]] const PreparedState& prepared(std::size_t i) const { return prepared_[i]; }
     // Every target path the states move, in first-mention order.
     [[nodiscard]] const std::vector<std::string>& targets() const { return targets_; }
 
     // The pose `motion` gives a target at rest in `rest`, `t` seconds into its state:
     // applied on top of `pose` (the pose so far from the state's earlier motions).
     static void apply(const Motion& motion, float t, const LocalPose& rest, LocalPose& pose);
+    // The poses of `targets` `t` seconds into states()[state], into `out` (as many): each
+    // target's motions in the state applied in order on its rest pose, a state that does
+    // not loop holding its end.
+    void pose(std::size_t state, float t, std::span<const PoseTarget> targets,
+              std::span<LocalPose> out) const;
 
 private:
     std::string name_;
     std::string defaultState_;
     std::vector<AnimationState> states_;
     std::vector<std::string> targets_;
+    std::vector<PreparedState> prepared_;
 };
 
 } // namespace engine

@@ -42,26 +42,33 @@ public:
 
 private:
     struct Target {
-        std::string path;
         Ref<Transform> transform;
-        LocalPose rest;
+        Transform* live = nullptr;                              // this frame's transform.get()
         bool position = false, rotation = false, scale = false; // channels it owns
+        // The turn last written and what the transform kept of it (it normalises), so an
+        // unchanged turn is not written again.
+        bool wroteRotation = false;
+        glm::quat written{1, 0, 0, 0}, kept{1, 0, 0, 0};
     };
     void bind();
-    [[nodiscard]] LocalPose evaluate(const AnimationState& s, float t, const Target& target,
-                                     std::size_t index) const;
+    // state_ (and current_) becomes `name`.
+    void enter(const std::string& name);
     void pose();
 
     std::string state_;
     std::string previous_; // faded out of, while blending
+    int current_ = -1;     // index of state_ in bound_'s states, or -1
+    int fading_ = -1;      // index of previous_, or -1
     float stateTime_ = 0;
     float previousTime_ = 0;
     float blendTime_ = 0; // seconds into the cross-fade
     double clock_ = 0;
     const AnimationDescription* bound_ = nullptr; // the description targets were bound to
+    // The description's targets found below the object, and the same as it poses them.
     std::vector<Target> targets_;
-    // Per state (description order), per target: the motions on it.
-    std::vector<std::vector<std::vector<const Motion*>>> motionsByTarget_;
+    std::vector<PoseTarget> poseTargets_;
+    std::vector<LocalPose> posed_, faded_; // this frame's poses: the state, the one faded from
+    int stillPosed_ = -1; // a still state whose poses posed_ holds unblended, or -1
     std::set<std::string, std::less<>> warned_;
     bool warnedNoDescription_ = false;
 };

@@ -1,14 +1,19 @@
 // Animators in scenes: states played by name, unknown ones warned about once, a state
 // that does not loop going on by itself, clocks that start when enabled, standing still
-// while disabled, and characters posed below their root.
+// while disabled, characters posed below their root, each target posed exactly as its
+// own motions alone pose it, and poses the game changes put back.
 #include "engine/anim/Animator.hpp"
+#include "engine/anim/detail/AnimationJson.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Math.hpp"
 #include "engine/services/Time.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace engine;
 
@@ -31,6 +36,15 @@ protected:
         for (const auto& l : h.logs())
             n += l.level == LogLevel::Warning && l.text.find(text) != std::string::npos;
         return n;
+    }
+    // Gives the disabled animator at `path` the description `json` and enables it.
+    Animator& describe(std::string_view path, const char* json) {
+        auto parsed = parseAnimationDescription(nlohmann::json::parse(json), "test", "test.json");
+        EXPECT_TRUE(parsed.description) << parsed.error;
+        Animator& a = animator(path);
+        a.controller = AnimationController("test", parsed.description);
+        a.setEnabled(true);
+        return a;
     }
     // Yaw in degrees about +Y, in (−180, 180].
     static float yaw(const Transform& t) {
@@ -200,6 +214,94 @@ TEST_F(AnimAnimators, DemonstrationJoystickCirclesRoundWhereItRests) {
         hi = std::max(hi, p.x);
     }
     EXPECT_NEAR(hi - lo, 180, 2); // all the way round in two seconds
+}
+
+// Limbs that move in step, a missing one among them, and two turns on one target with
+// another target's motion between them.
+const char* limbs = R"({"states": {"walk": {"motions": [
+    {"type": "swing", "target": "Gone", "axis": [1, 0, 0], "amplitude": 30, "speed": 1.5, "optional": true},
+    {"type": "tilt", "target": "Hip", "axis": [1, 0, 0], "amplitude": 90},
+    {"type": "swing", "target": "ArmL", "axis": [1, 0, 0], "amplitude": 40, "speed": 1.5},
+    {"type": "swing", "target": "ArmR", "axis": [1, 0, 0], "amplitude": 40, "speed": 1.5, "phase": 0.5},
+    {"type": "swing", "target": "LegL", "axis": [0, 0, 1], "amplitude": 35, "speed": 1.5, "phase": 0.5},
+    {"type": "bob", "target": "Body", "amplitude": 0.1, "speed": 1.5},
+    {"type": "swing", "target": "Hip", "axis": [0, 1, 0], "amplitude": 20, "speed": 1.5},
+    {"type": "swing", "target": "Head", "axis": [0, 1, 0], "amplitude": 10, "speed": 0.75}]}}})";
+
+TEST_F(AnimAnimators, EveryTargetIsPosedExactlyAsItsOwnMotionsPoseIt) {
+    load(R"({"name": "W", "components": [{"type": "Animator", "enabled": false}],
+             "children": [{"name": "Hip", "rotation": [0, 45, 0]}, {"name": "ArmL", "position": [-1, 1, 0]},
+                          {"name": "ArmR", "position": [1, 1, 0]}, {"name": "LegL"},
+                          {"name": "Body", "position": [0, 1, 0]}, {"name": "Head"}]})");
+    Animator& a = describe("W", limbs);
+    std::map<std::string, LocalPose> rest;
+    for (const char* n : {"Hip", "ArmL", "ArmR", "LegL", "Body", "Head"}) {
+        const Transform& t = at(std::string("W/") + n);
+        rest[n] = {t.localPosition(), t.localRotation(), t.localScale()};
+    }
+    h.runFrames(37);
+    const AnimationState& walk = *a.controller.description()->find("walk");
+    std::map<std::string, LocalPose> expected = rest;
+    for (const Motion& m : walk.motions)
+        if (m.target != "Gone")
+            AnimationDescription::apply(m, a.stateTime(), rest[m.target], expected[m.target]);
+    for (const auto& [name, pose] : expected) {
+        const Transform& t = at("W/" + name);
+        EXPECT_EQ(t.localPosition(), pose.position) << name;
+        // Written normalised, or left as it was when it already held the pose.
+        const glm::quat r = t.localRotation();
+        EXPECT_TRUE(r == pose.rotation || r == glm::normalize(pose.rotation)) << name;
+    }
+    EXPECT_NE(at("W/ArmL").localRotation(), at("W/ArmR").localRotation()); // out of step
+}
+
+TEST_F(AnimAnimators, PosesTheGameChangesArePutBack) {
+    // A steady tilt and a point to stay at: poses that do not change from frame to frame.
+    load(R"({"name": "Sign", "components": [{"type": "Animator", "enabled": false}]})");
+    describe("Sign", R"({"states": {"shown": {"motions": [
+        {"type": "tilt", "axis": [0, 0, 1], "amplitude": 30},
+        {"type": "path", "points": [[0, 2, 0]]}]}}})");
+    h.runFrames(3);
+    const glm::quat tilted = at("Sign").localRotation();
+    EXPECT_NEAR(glm::degrees(glm::angle(tilted)), 30, 1e-3f);
+    EXPECT_EQ(at("Sign").localPosition(), glm::vec3(0, 2, 0));
+    at("Sign").setLocalRotation(glm::quat(1, 0, 0, 0));
+    at("Sign").setLocalPosition({5, 5, 5});
+    h.runFrames(1);
+    EXPECT_EQ(at("Sign").localRotation(), tilted);
+    EXPECT_EQ(at("Sign").localPosition(), glm::vec3(0, 2, 0));
+}
+
+TEST_F(AnimAnimators, FadeIntoAStillStateEndsExactlyOnIt) {
+    load(R"({"name": "Door", "components": [{"type": "Animator", "enabled": false}]})");
+    Animator& a = describe("Door", R"({"defaultState": "swinging", "states": {
+        "swinging": {"motions": [{"type": "swing", "amplitude": 50, "speed": 0.7}]},
+        "shut": {"blend": 0.25, "motions": [{"type": "tilt", "amplitude": 10}]}}})");
+    h.runSeconds(0.3);
+    a.play("shut");
+    h.runFrames(2); // part way
+    EXPECT_GT(std::abs(yaw(at("Door")) - 10), 0.5f);
+    h.runSeconds(0.5);
+    EXPECT_EQ(at("Door").localRotation(), glm::normalize(angleAxis(10, {0, 1, 0})));
+}
+
+TEST_F(AnimAnimators, ANewDescriptionPlaysTheStateOfTheSameName) {
+    load(R"({"name": "Lamp", "components": [{"type": "Animator", "enabled": false}]})");
+    Animator& a = describe("Lamp", R"({"states": {
+        "low": {"motions": [{"type": "tilt", "amplitude": 10}]},
+        "high": {"motions": [{"type": "tilt", "amplitude": 20}]}}})");
+    a.play("high");
+    h.runSeconds(0.5);
+    EXPECT_NEAR(yaw(at("Lamp")), 20, 1e-3f);
+    // The same names in another order.
+    auto parsed = parseAnimationDescription(nlohmann::json::parse(R"({"states": {
+        "high": {"motions": [{"type": "tilt", "amplitude": 60}]},
+        "low": {"motions": [{"type": "tilt", "amplitude": 30}]}}})"),
+                                            "other", "other.json");
+    a.controller = AnimationController("other", parsed.description);
+    h.runFrames(1);
+    EXPECT_EQ(a.state(), "high");
+    EXPECT_NEAR(yaw(at("Lamp")), 20 + 60, 1e-3f); // on its pose when it changed, its new rest
 }
 
 } // namespace
