@@ -192,8 +192,9 @@ struct PhysicsWorld::Impl {
         bool poseDirty = true;
         bool placed = false;
         std::uint64_t version = 0;
-        std::uint64_t epoch = 0; // body epoch its owner was resolved in
-        // The ancestors its owner was resolved through: within one epoch the owner changes
+        // Its owner is known; a body coming above it or its own going clears this.
+        bool resolved = false;
+        // The ancestors its owner was resolved through: while resolved, the owner changes
         // only with them, so a collider moving with its hierarchy is not looked up again.
         std::vector<const Transform*> chain;
         std::string layerName; // as last resolved
@@ -264,7 +265,6 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRec>> bodies;
     std::vector<int> freeBodies;
     std::vector<Rigidbody2D*> flatBodies;
-    std::uint64_t epoch = 1;          // grows when a body comes or goes
     int delivering = 0;               // reports being delivered (callbacks may end pairs meanwhile)
     std::vector<PairReport> deferred; // exits of pairs ended during a report
     // Objects were placed since Bullet last updated their boxes. A step updates them in
@@ -305,8 +305,7 @@ struct PhysicsWorld::Impl {
 
 Rigidbody* PhysicsWorld::Impl::bodyOf(const Collider& c) const {
     if (c.slot_ >= 0)
-        if (const ColliderRec* rec = colliders[std::size_t(c.slot_)].get();
-            rec && rec->epoch == epoch)
+        if (const ColliderRec* rec = colliders[std::size_t(c.slot_)].get(); rec && rec->resolved)
             return rec->body ? rec->body->component : nullptr;
     return c.attachedRigidbody();
 }
@@ -402,7 +401,16 @@ void PhysicsWorld::add(Rigidbody& rb) {
         impl_->bodies.push_back(std::move(rec));
     }
     rb.slot_ = slot;
-    ++impl_->epoch;
+    // Only the colliders at and below it can belong to it now.
+    std::vector<const Transform*> open{&rb.transform()};
+    while (!open.empty()) {
+        const Transform* t = open.back();
+        open.pop_back();
+        for (const auto& c : t->gameObject().components())
+            if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->slot_ >= 0)
+                impl_->colliders[std::size_t(col->slot_)]->resolved = false;
+        open.insert(open.end(), t->children().begin(), t->children().end());
+    }
 }
 
 void PhysicsWorld::remove(Rigidbody& rb) {
@@ -416,12 +424,11 @@ void PhysicsWorld::remove(Rigidbody& rb) {
         m->tag.body = nullptr;
         m->moving = true; // it has moved with its body: it meets level geometry still
         m->needsBuild = true;
-        m->epoch = 0;
+        m->resolved = false;
     }
     rec.reset();
     impl_->freeBodies.push_back(rb.slot_);
     rb.slot_ = -1;
-    ++impl_->epoch;
 }
 
 void PhysicsWorld::add(Rigidbody2D& b) {
@@ -535,7 +542,7 @@ void PhysicsWorld::Impl::resolveOwner(ColliderRec& rec) {
         if (nb)
             attach(rec, *nb);
     }
-    rec.epoch = epoch;
+    rec.resolved = true;
 }
 
 void PhysicsWorld::Impl::resolveLayer(ColliderRec& rec) {
@@ -850,7 +857,7 @@ void PhysicsWorld::Impl::sync(bool forStep, float dt) {
         const bool moved = v != rec.version;
         const bool onOtherObject =
             !rec.body || &rec.body->component->gameObject() != &c.gameObject();
-        if (rec.epoch != epoch || (moved && onOtherObject && !sameChain(rec, t)))
+        if (!rec.resolved || (moved && onOtherObject && !sameChain(rec, t)))
             resolveOwner(rec);
         if (rec.layersVersion != layersVersion || c.layer != rec.layerName)
             resolveLayer(rec);
