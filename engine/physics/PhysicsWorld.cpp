@@ -216,7 +216,7 @@ struct PhysicsWorld::Impl {
         std::vector<ColliderRec*> parts;   // the solid members, by compound child index
         bool kinematic = false;
         bool dirty = true;
-        bool inWorld = false;
+        bool inWorld = false; // built; Bullet's world holds it unless it has nothing to do
         bool childPosesDirty = false;
         bool carrying = false;
         glm::vec3 stepVelocity{0}; // velocity going into the last step (dynamic bodies)
@@ -240,7 +240,7 @@ struct PhysicsWorld::Impl {
             if (c && c->object && c->object->isInWorld())
                 world.removeRigidBody(c->object.get());
         for (auto& b : bodies)
-            if (b && b->inWorld)
+            if (b && b->inWorld && b->body->isInWorld())
                 world.removeRigidBody(b->body.get());
     }
 
@@ -417,7 +417,7 @@ void PhysicsWorld::remove(Rigidbody& rb) {
     if (rb.slot_ < 0)
         return;
     auto& rec = impl_->bodies[std::size_t(rb.slot_)];
-    if (rec->inWorld)
+    if (rec->inWorld && rec->body->isInWorld())
         impl_->world.removeRigidBody(rec->body.get());
     for (Impl::ColliderRec* m : rec->members) {
         m->body = nullptr;
@@ -502,7 +502,8 @@ void PhysicsWorld::Impl::detach(ColliderRec& rec) {
     std::replace(b->parts.begin(), b->parts.end(), &rec, static_cast<ColliderRec*>(nullptr));
     b->dirty = true;
     if (b->inWorld) {
-        world.removeRigidBody(b->body.get());
+        if (b->body->isInWorld())
+            world.removeRigidBody(b->body.get());
         b->inWorld = false;
     }
     rec.body = nullptr;
@@ -623,7 +624,8 @@ void PhysicsWorld::Impl::buildStandalone(ColliderRec& rec) {
 
 void PhysicsWorld::Impl::buildBody(BodyRec& b) {
     if (b.inWorld) {
-        world.removeRigidBody(b.body.get());
+        if (b.body->isInWorld())
+            world.removeRigidBody(b.body.get());
         b.inWorld = false;
     }
     b.dirty = false;
@@ -701,9 +703,13 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
         body.setLinearVelocity(toBt(rb.velocity * rb.linearMask()));
         body.setAngularVelocity(toBt(rb.angularVelocity * rb.angularMask()));
     }
-    if (b.parts.empty())
-        world.addRigidBody(&body, 0, 0); // simulated, but meets nothing
-    else
+    if (b.parts.empty()) {
+        // Simulated, but meets nothing. Kinematic, it only follows its Transform: Bullet
+        // would still box it and sweep the broadphase with it every step (each chaser's
+        // body, whose only collider is its sensor).
+        if (!b.kinematic)
+            world.addRigidBody(&body, 0, 0);
+    } else
         world.addRigidBody(&body, groupMoving | layerGroup(b.tag.layers),
                            groupsAll | layerGroup(b.tag.meets));
     b.inWorld = true;
