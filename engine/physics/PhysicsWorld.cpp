@@ -191,6 +191,7 @@ struct PhysicsWorld::Impl {
         bool needsBuild = true;
         bool poseDirty = true;
         bool placed = false;
+        int stillSteps = 0; // steps it has not moved in (kinematic objects, see settle)
         std::uint64_t version = 0;
         // Its owner is known; a body coming above it or its own going clears this.
         bool resolved = false;
@@ -220,6 +221,7 @@ struct PhysicsWorld::Impl {
         bool childPosesDirty = false;
         bool carrying = false;
         glm::vec3 stepVelocity{0}; // velocity going into the last step (dynamic bodies)
+        int stillSteps = 0;
         float mass = 1;
         RigidbodyConstraints constraints = RigidbodyConstraints::None;
         bool useGravity = true;
@@ -285,7 +287,8 @@ struct PhysicsWorld::Impl {
     void removeObject(ColliderRec& rec);
     void syncBodyFields(BodyRec& b);
     void placeBody(BodyRec& b, bool forStep, float dt);
-    void placeStandalone(ColliderRec& rec);
+    void placeStandalone(ColliderRec& rec, bool forStep);
+    static void settle(btCollisionObject& o, int& stillSteps, bool placed, bool forStep);
     void updateChildPoses(BodyRec& b);
     void markCarriers();
     [[nodiscard]] glm::vec3 velocityOf(const btCollisionObject& o, const Tag& tag) const;
@@ -619,6 +622,7 @@ void PhysicsWorld::Impl::buildStandalone(ColliderRec& rec) {
     world.addRigidBody(&o, rec.group | layerGroup(rec.tag.layers),
                        rec.mask | layerGroup(rec.tag.meets));
     rec.placed = true;
+    rec.stillSteps = 0;
     rec.poseDirty = false;
 }
 
@@ -713,6 +717,7 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
         world.addRigidBody(&body, groupMoving | layerGroup(b.tag.layers),
                            groupsAll | layerGroup(b.tag.meets));
     b.inWorld = true;
+    b.stillSteps = 0;
     // Its trigger parts take its owner and kind.
     for (ColliderRec* m : b.members)
         if (m->trigger)
@@ -775,6 +780,8 @@ void PhysicsWorld::Impl::placeBody(BodyRec& b, bool forStep, float dt) {
         rb.moveRotation_.reset();
     }
     std::uint64_t v = t.version();
+    if (b.kinematic)
+        settle(body, b.stillSteps, v != b.version || b.childPosesDirty, forStep);
     if (v != b.version) {
         btTransform pose = poseOf(t);
         body.setWorldTransform(pose);
@@ -802,11 +809,32 @@ void PhysicsWorld::Impl::placeBody(BodyRec& b, bool forStep, float dt) {
     rb.force_ = rb.torque_ = rb.torqueAcceleration_ = rb.angularImpulse_ = glm::vec3(0);
 }
 
-void PhysicsWorld::Impl::placeStandalone(ColliderRec& rec) {
+// A kinematic object that stayed where it was for a whole step has had its velocity worked
+// out by Bullet as none (from where it was to where it is). From the next step on it
+// sleeps: Bullet neither boxes it again nor meets it with still or sleeping objects, whose
+// contacts with it stay as they were, until it is placed again. Dynamic bodies meet it
+// as before.
+void PhysicsWorld::Impl::settle(btCollisionObject& o, int& stillSteps, bool placed, bool forStep) {
+    if (placed) {
+        stillSteps = 0;
+        if (o.getActivationState() == ISLAND_SLEEPING)
+            o.forceActivationState(DISABLE_DEACTIVATION);
+    } else if (forStep && stillSteps < 2 && ++stillSteps == 2) {
+        o.forceActivationState(ISLAND_SLEEPING);
+    }
+}
+
+void PhysicsWorld::Impl::placeStandalone(ColliderRec& rec, bool forStep) {
     const bool carrying = rec.carrying;
     rec.carrying = false;
-    if (!rec.object || !rec.poseDirty)
+    if (!rec.object)
         return;
+    const bool kinematic = rec.object->isKinematicObject();
+    if (!rec.poseDirty) {
+        if (kinematic)
+            settle(*rec.object, rec.stillSteps, false, forStep);
+        return;
+    }
     rec.poseDirty = false;
     if (!rec.body && !rec.moving) {
         // Level geometry that moves is kinematic from now on, so it pushes and is met.
@@ -818,6 +846,7 @@ void PhysicsWorld::Impl::placeStandalone(ColliderRec& rec) {
     rec.object->setWorldTransform(pose);
     if (carrying)
         rec.object->setInterpolationWorldTransform(pose);
+    settle(*rec.object, rec.stillSteps, true, forStep);
     boxesStale = true;
 }
 
@@ -913,7 +942,7 @@ void PhysicsWorld::Impl::sync(bool forStep, float dt) {
         }
     for (auto& r : colliders)
         if (r)
-            placeStandalone(*r);
+            placeStandalone(*r, forStep);
     if (forStep) {
         boxesStale = false;
     } else if (boxesStale) {

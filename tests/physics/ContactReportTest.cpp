@@ -343,4 +343,48 @@ TEST_F(PhysicsContacts, StillLevelGeometryIsQuietButMovedGeometryPushesAndReport
     EXPECT_GT(obj("Ball").transform().position().x, 4.4f); // pushed ahead of it
 }
 
+// Kinematic colliders that stop for a while (a sensor parked in a zone, a lift between
+// its moves) keep their touches: the stays go on every step, a body landing on the
+// parked lift rests on it, and once they move again they push and leave as before.
+TEST_F(PhysicsContacts, KinematicCollidersAtRestKeepTheirTouchesUntilTheyMoveAgain) {
+    phystest::load(h, R"({"objects": [
+      {"name": "Zone", "position": [0, 1, 0], "scale": [2, 2, 2], "components": [
+          {"type": "BoxCollider", "isTrigger": true}, {"type": "test.ContactRecorder"}]},
+      {"name": "Sensor", "position": [-5, 1, 0], "components": [
+          {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+          {"type": "SphereCollider", "isTrigger": true, "radius": 0.3},
+          {"type": "test.ContactRecorder"}]},
+      {"name": "Lift", "position": [6, 0, 0], "scale": [3, 1, 3], "components": [
+          {"type": "BoxCollider"}, {"type": "test.ContactRecorder"}]},
+      {"name": "Ball", "position": [6, 3, 0], "components": [{"type": "Rigidbody"},
+          {"type": "SphereCollider"}, {"type": "test.ContactRecorder"}]}]})");
+    Transform& lift = obj("Lift").transform();
+    lift.setPosition({6, 0.01f, 0}); // moved once: kinematic from now on, then parked
+    obj("Sensor").transform().setPosition({0, 1, 0});
+    phystest::runFixedSteps(h, 60);
+    EXPECT_EQ(rec("Sensor").count("triggerEnter", "Zone"), 1);
+    EXPECT_GE(rec("Sensor").count("triggerStay", "Zone"), 58); // every step since
+    EXPECT_GE(rec("Zone").count("triggerStay", "Sensor"), 58);
+    EXPECT_EQ(rec("Sensor").count("triggerExit"), 0);
+    EXPECT_EQ(rec("Ball").count("collisionEnter", "Lift"), 1);
+    EXPECT_NEAR(obj("Ball").transform().position().y, 1.01f, 0.03f); // rests on the lift
+
+    for (int i = 0; i < 30; ++i) { // the lift rises by a unit
+        lift.setPosition(lift.position() + glm::vec3(0, 1.0f / 30.0f, 0));
+        phystest::runFixedSteps(h, 1);
+    }
+    phystest::runFixedSteps(h, 20);
+    EXPECT_NEAR(obj("Ball").transform().position().y, 2.01f, 0.05f); // lifted with it
+    EXPECT_EQ(rec("Ball").count("collisionEnter", "Lift") - rec("Ball").count("collisionExit"),
+              1); // and on it again at the end
+
+    const int staysBefore = rec("Sensor").count("triggerStay", "Zone");
+    obj("Sensor").transform().setPosition({-5, 1, 0});
+    phystest::runFixedSteps(h, 1);
+    EXPECT_EQ(rec("Sensor").count("triggerExit", "Zone"), 1);
+    EXPECT_EQ(rec("Zone").count("triggerExit", "Sensor"), 1);
+    phystest::runFixedSteps(h, 5);
+    EXPECT_EQ(rec("Sensor").count("triggerStay", "Zone"), staysBefore);
+}
+
 } // namespace
