@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 using namespace engine;
 using phystest::ContactRecorder;
 
@@ -385,6 +388,51 @@ TEST_F(PhysicsContacts, KinematicCollidersAtRestKeepTheirTouchesUntilTheyMoveAga
     EXPECT_EQ(rec("Zone").count("triggerExit", "Sensor"), 1);
     phystest::runFixedSteps(h, 5);
     EXPECT_EQ(rec("Sensor").count("triggerStay", "Zone"), staysBefore);
+}
+
+// Balls meet boxes through their own test (either creation order makes either side the
+// first of the pair): a ball lands on a flat box and rests on it, and on a tilted one the
+// normal leans with the slope.
+TEST(PhysicsBallsOnBoxes, LandWithTheBoxsNormal) {
+    struct Case {
+        const char* name;
+        bool ballFirst;
+        float tilt; // degrees about z
+    };
+    for (const Case& c : {Case{"ball first, flat", true, 0}, Case{"box first, flat", false, 0},
+                          Case{"ball first, tilted", true, 20}}) {
+        SCOPED_TRACE(c.name);
+        engine::testing::Harness hc{phystest::options()};
+        const std::string floor = R"({"name": "Floor", "scale": [10, 1, 10], "rotation": [0, 0, )" +
+                                  std::to_string(c.tilt) +
+                                  R"(], "components": [{"type": "BoxCollider"},
+                                   {"type": "test.ContactRecorder"}]})";
+        const std::string ball = R"({"name": "Ball", "position": [0, 1.5, 0],
+          "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.5},
+                         {"type": "test.ContactRecorder"}]})";
+        phystest::load(hc, std::string(R"({"objects": [)") + (c.ballFirst ? ball : floor) + ", " +
+                               (c.ballFirst ? floor : ball) + "]}");
+        phystest::runFixedSteps(hc, 20);
+        auto* onBall = hc.component<ContactRecorder>("Ball");
+        auto* onFloor = hc.component<ContactRecorder>("Floor");
+        ASSERT_TRUE(onBall && onFloor);
+        ASSERT_EQ(onBall->count("collisionEnter", "Floor"), 1);
+        ASSERT_EQ(onFloor->count("collisionEnter", "Ball"), 1);
+        const Collision& hit = onBall->last("collisionEnter")->collision;
+        ASSERT_GT(hit.contactCount(), 0u);
+        const float a = glm::radians(c.tilt);
+        const glm::vec3 up(-std::sin(a), std::cos(a), 0);
+        EXPECT_NEAR(glm::dot(hit.getContact(0).normal, up), 1.0f, 1e-3f);
+        EXPECT_NEAR(glm::dot(onFloor->last("collisionEnter")->collision.getContact(0).normal, up),
+                    -1.0f, 1e-3f);
+        if (c.tilt == 0) {
+            hc.runSeconds(1);
+            EXPECT_NEAR(hc.find("Ball")->transform().position().y, 1.0f, 0.02f);
+        } else {
+            hc.runSeconds(0.5);
+            EXPECT_LT(hc.find("Ball")->transform().position().x, -0.05f); // it rolls downhill
+        }
+    }
 }
 
 } // namespace
