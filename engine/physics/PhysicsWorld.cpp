@@ -242,6 +242,10 @@ struct PhysicsWorld::Impl {
                                                &boxSphere);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
+        // Every pair whose boxes have parted goes in the step they part (Bullet looks at a
+        // tenth of them a step by default). A contact point a collider left behind when it
+        // jumped, deep inside the other on its far side, kept the pair touching until then.
+        broadphase.m_cupdates = 100;
         // Pairs and contacts are solved in the order of the objects, not of the history of
         // which pairs came and went, so pairs that never form change nothing else.
         world.getDispatchInfo().m_deterministicOverlappingPairs = true;

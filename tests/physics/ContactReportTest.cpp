@@ -390,6 +390,41 @@ TEST_F(PhysicsContacts, KinematicCollidersAtRestKeepTheirTouchesUntilTheyMoveAga
     EXPECT_EQ(rec("Sensor").count("triggerStay", "Zone"), staysBefore);
 }
 
+// A trigger moved out of a zone in one jump leaves it in that step, whichever side it
+// leaves by and however many other pairs the world holds (the old contact point, deep
+// inside the zone on the far side, must not keep the pair touching).
+TEST_F(PhysicsContacts, TriggerJumpingOutOfAZoneLeavesItInThatStep) {
+    std::string scene = R"({"objects": [
+      {"name": "Floor", "position": [0, -0.5, 20], "scale": [40, 1, 10],
+       "components": [{"type": "BoxCollider"}]},
+      {"name": "Zone", "position": [0, 1, 0], "scale": [2, 2, 2], "components": [
+          {"type": "BoxCollider", "isTrigger": true}, {"type": "test.ContactRecorder"}]},
+      {"name": "Sensor", "position": [0.5, 1, 0], "components": [
+          {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+          {"type": "SphereCollider", "isTrigger": true, "radius": 0.3},
+          {"type": "test.ContactRecorder"}]})";
+    for (int i = 0; i < 12; ++i) // pairs of their own, resting on the floor
+        scene += R"(, {"name": "Ball)" + std::to_string(i) + R"(", "position": [)" +
+                 std::to_string(i * 3 - 18) + R"(, 0.5, 20], "components": [
+                   {"type": "Rigidbody"}, {"type": "SphereCollider"}]})";
+    phystest::load(h, scene + "]}");
+    phystest::runFixedSteps(h, 30);
+    ASSERT_EQ(rec("Sensor").count("triggerEnter", "Zone"), 1);
+    for (float x : {-5.0f, 5.0f, -5.0f}) { // out by the far side, back, out by the near side
+        obj("Sensor").transform().setPosition({x, 1, 0});
+        phystest::runFixedSteps(h, 1);
+        EXPECT_EQ(rec("Sensor").count("triggerExit", "Zone"),
+                  rec("Sensor").count("triggerEnter", "Zone"))
+            << "left at x = " << x;
+        const int stays = rec("Sensor").count("triggerStay", "Zone");
+        phystest::runFixedSteps(h, 3);
+        EXPECT_EQ(rec("Sensor").count("triggerStay", "Zone"), stays);
+        obj("Sensor").transform().setPosition({x > 0 ? -0.5f : 0.5f, 1, 0});
+        phystest::runFixedSteps(h, 30);
+    }
+    EXPECT_EQ(rec("Zone").count("triggerExit", "Sensor"), 3);
+}
+
 // Balls meet boxes through their own test (either creation order makes either side the
 // first of the pair): a ball lands on a flat box and rests on it, and on a tilted one the
 // normal leans with the slope.
