@@ -246,6 +246,11 @@ struct PhysicsWorld::Impl {
         // tenth of them a step by default). A contact point a collider left behind when it
         // jumped, deep inside the other on its far side, kept the pair touching until then.
         broadphase.m_cupdates = 100;
+        // A moving object's box in the broadphase tree reaches a quarter of its size ahead
+        // in the direction it moves, so a runner or a chaser is not taken out of the tree,
+        // put back and searched against it every step; its pairs only form a little
+        // earlier (contacts are Bullet's narrowphase as before).
+        broadphase.m_prediction = 0.25f;
         // Pairs and contacts are solved in the order of the objects, not of the history of
         // which pairs came and went, so pairs that never form change nothing else.
         world.getDispatchInfo().m_deterministicOverlappingPairs = true;
