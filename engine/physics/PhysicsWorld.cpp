@@ -836,10 +836,10 @@ void PhysicsWorld::Impl::placeBody(BodyRec& b, bool forStep, float dt) {
 }
 
 // A kinematic object that stayed where it was for a whole step has had its velocity worked
-// out by Bullet as none (from where it was to where it is). From the next step on it
-// sleeps: Bullet neither boxes it again nor meets it with still or sleeping objects, whose
-// contacts with it stay as they were, until it is placed again. Dynamic bodies meet it
-// as before.
+// out by Bullet (from where it was to where it is) as every further still step would give
+// it again. From the next step on it sleeps: Bullet neither boxes it again nor meets it
+// with still or sleeping objects, whose contacts with it stay as they were, until it is
+// placed again. Dynamic bodies meet it as before.
 void PhysicsWorld::Impl::settle(btCollisionObject& o, int& stillSteps, bool placed, bool forStep) {
     if (placed) {
         stillSteps = 0;
