@@ -28,6 +28,7 @@
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/physics/detail/CollisionLayersJson.hpp"
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -191,9 +192,11 @@ struct PhysicsWorld::Impl {
         bool needsBuild = true;
         bool poseDirty = true;
         bool placed = false;
+        int stillSteps = 0; // steps it has not moved in (kinematic objects, see settle)
         std::uint64_t version = 0;
-        std::uint64_t epoch = 0; // body epoch its owner was resolved in
-        // The ancestors its owner was resolved through: within one epoch the owner changes
+        // Its owner is known; a body coming above it or its own going clears this.
+        bool resolved = false;
+        // The ancestors its owner was resolved through: while resolved, the owner changes
         // only with them, so a collider moving with its hierarchy is not looked up again.
         std::vector<const Transform*> chain;
         std::string layerName; // as last resolved
@@ -215,10 +218,11 @@ struct PhysicsWorld::Impl {
         std::vector<ColliderRec*> parts;   // the solid members, by compound child index
         bool kinematic = false;
         bool dirty = true;
-        bool inWorld = false;
+        bool inWorld = false; // built; Bullet's world holds it unless it has nothing to do
         bool childPosesDirty = false;
         bool carrying = false;
         glm::vec3 stepVelocity{0}; // velocity going into the last step (dynamic bodies)
+        int stillSteps = 0;
         float mass = 1;
         RigidbodyConstraints constraints = RigidbodyConstraints::None;
         bool useGravity = true;
@@ -228,8 +232,25 @@ struct PhysicsWorld::Impl {
     };
 
     Impl() {
+        // Bullet meets a sphere and a box by GJK unless told otherwise. The exact test
+        // meets the same rounded box (the box's margin) at a fraction of the cost, and
+        // balls and round players roll on boxes all run long. Set side by side over a run,
+        // the two agree to GJK's own tolerance (normals within 1e-3, depths within 1e-6).
+        dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                               &sphereBox);
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
+                                               &boxSphere);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
+        // Every pair whose boxes have parted goes in the step they part (Bullet looks at a
+        // tenth of them a step by default). A contact point a collider left behind when it
+        // jumped, deep inside the other on its far side, kept the pair touching until then.
+        broadphase.m_cupdates = 100;
+        // A moving object's box in the broadphase tree reaches a quarter of its size ahead
+        // in the direction it moves, so a runner or a chaser is not taken out of the tree,
+        // put back and searched against it every step; its pairs only form a little
+        // earlier (contacts are Bullet's narrowphase as before).
+        broadphase.m_prediction = 0.25f;
         // Pairs and contacts are solved in the order of the objects, not of the history of
         // which pairs came and went, so pairs that never form change nothing else.
         world.getDispatchInfo().m_deterministicOverlappingPairs = true;
@@ -239,7 +260,7 @@ struct PhysicsWorld::Impl {
             if (c && c->object && c->object->isInWorld())
                 world.removeRigidBody(c->object.get());
         for (auto& b : bodies)
-            if (b && b->inWorld)
+            if (b && b->inWorld && b->body->isInWorld())
                 world.removeRigidBody(b->body.get());
     }
 
@@ -250,6 +271,8 @@ struct PhysicsWorld::Impl {
     };
 
     btDefaultCollisionConfiguration config;
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox;
+    btSphereBoxCollisionAlgorithm::CreateFunc boxSphere = swapped();
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -264,7 +287,6 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRec>> bodies;
     std::vector<int> freeBodies;
     std::vector<Rigidbody2D*> flatBodies;
-    std::uint64_t epoch = 1;          // grows when a body comes or goes
     int delivering = 0;               // reports being delivered (callbacks may end pairs meanwhile)
     std::vector<PairReport> deferred; // exits of pairs ended during a report
     // Objects were placed since Bullet last updated their boxes. A step updates them in
@@ -272,6 +294,12 @@ struct PhysicsWorld::Impl {
     bool boxesStale = false;
     std::uint64_t nextBodyOwner = 1;
     glm::vec3 gravity{0, -9.81f, 0};
+
+    static btSphereBoxCollisionAlgorithm::CreateFunc swapped() {
+        btSphereBoxCollisionAlgorithm::CreateFunc f;
+        f.m_swapped = true;
+        return f;
+    }
 
     // 4. sync
     void sync(bool forStep, float dt);
@@ -285,7 +313,8 @@ struct PhysicsWorld::Impl {
     void removeObject(ColliderRec& rec);
     void syncBodyFields(BodyRec& b);
     void placeBody(BodyRec& b, bool forStep, float dt);
-    void placeStandalone(ColliderRec& rec);
+    void placeStandalone(ColliderRec& rec, bool forStep);
+    static void settle(btCollisionObject& o, int& stillSteps, bool placed, bool forStep);
     void updateChildPoses(BodyRec& b);
     void markCarriers();
     [[nodiscard]] glm::vec3 velocityOf(const btCollisionObject& o, const Tag& tag) const;
@@ -305,8 +334,7 @@ struct PhysicsWorld::Impl {
 
 Rigidbody* PhysicsWorld::Impl::bodyOf(const Collider& c) const {
     if (c.slot_ >= 0)
-        if (const ColliderRec* rec = colliders[std::size_t(c.slot_)].get();
-            rec && rec->epoch == epoch)
+        if (const ColliderRec* rec = colliders[std::size_t(c.slot_)].get(); rec && rec->resolved)
             return rec->body ? rec->body->component : nullptr;
     return c.attachedRigidbody();
 }
@@ -402,26 +430,34 @@ void PhysicsWorld::add(Rigidbody& rb) {
         impl_->bodies.push_back(std::move(rec));
     }
     rb.slot_ = slot;
-    ++impl_->epoch;
+    // Only the colliders at and below it can belong to it now.
+    std::vector<const Transform*> open{&rb.transform()};
+    while (!open.empty()) {
+        const Transform* t = open.back();
+        open.pop_back();
+        for (const auto& c : t->gameObject().components())
+            if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->slot_ >= 0)
+                impl_->colliders[std::size_t(col->slot_)]->resolved = false;
+        open.insert(open.end(), t->children().begin(), t->children().end());
+    }
 }
 
 void PhysicsWorld::remove(Rigidbody& rb) {
     if (rb.slot_ < 0)
         return;
     auto& rec = impl_->bodies[std::size_t(rb.slot_)];
-    if (rec->inWorld)
+    if (rec->inWorld && rec->body->isInWorld())
         impl_->world.removeRigidBody(rec->body.get());
     for (Impl::ColliderRec* m : rec->members) {
         m->body = nullptr;
         m->tag.body = nullptr;
         m->moving = true; // it has moved with its body: it meets level geometry still
         m->needsBuild = true;
-        m->epoch = 0;
+        m->resolved = false;
     }
     rec.reset();
     impl_->freeBodies.push_back(rb.slot_);
     rb.slot_ = -1;
-    ++impl_->epoch;
 }
 
 void PhysicsWorld::add(Rigidbody2D& b) {
@@ -495,7 +531,8 @@ void PhysicsWorld::Impl::detach(ColliderRec& rec) {
     std::replace(b->parts.begin(), b->parts.end(), &rec, static_cast<ColliderRec*>(nullptr));
     b->dirty = true;
     if (b->inWorld) {
-        world.removeRigidBody(b->body.get());
+        if (b->body->isInWorld())
+            world.removeRigidBody(b->body.get());
         b->inWorld = false;
     }
     rec.body = nullptr;
@@ -535,7 +572,7 @@ void PhysicsWorld::Impl::resolveOwner(ColliderRec& rec) {
         if (nb)
             attach(rec, *nb);
     }
-    rec.epoch = epoch;
+    rec.resolved = true;
 }
 
 void PhysicsWorld::Impl::resolveLayer(ColliderRec& rec) {
@@ -611,12 +648,14 @@ void PhysicsWorld::Impl::buildStandalone(ColliderRec& rec) {
     world.addRigidBody(&o, rec.group | layerGroup(rec.tag.layers),
                        rec.mask | layerGroup(rec.tag.meets));
     rec.placed = true;
+    rec.stillSteps = 0;
     rec.poseDirty = false;
 }
 
 void PhysicsWorld::Impl::buildBody(BodyRec& b) {
     if (b.inWorld) {
-        world.removeRigidBody(b.body.get());
+        if (b.body->isInWorld())
+            world.removeRigidBody(b.body.get());
         b.inWorld = false;
     }
     b.dirty = false;
@@ -694,12 +733,17 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
         body.setLinearVelocity(toBt(rb.velocity * rb.linearMask()));
         body.setAngularVelocity(toBt(rb.angularVelocity * rb.angularMask()));
     }
-    if (b.parts.empty())
-        world.addRigidBody(&body, 0, 0); // simulated, but meets nothing
-    else
+    if (b.parts.empty()) {
+        // Simulated, but meets nothing. Kinematic, it only follows its Transform: Bullet
+        // would still box it and sweep the broadphase with it every step (each chaser's
+        // body, whose only collider is its sensor).
+        if (!b.kinematic)
+            world.addRigidBody(&body, 0, 0);
+    } else
         world.addRigidBody(&body, groupMoving | layerGroup(b.tag.layers),
                            groupsAll | layerGroup(b.tag.meets));
     b.inWorld = true;
+    b.stillSteps = 0;
     // Its trigger parts take its owner and kind.
     for (ColliderRec* m : b.members)
         if (m->trigger)
@@ -762,6 +806,8 @@ void PhysicsWorld::Impl::placeBody(BodyRec& b, bool forStep, float dt) {
         rb.moveRotation_.reset();
     }
     std::uint64_t v = t.version();
+    if (b.kinematic)
+        settle(body, b.stillSteps, v != b.version || b.childPosesDirty, forStep);
     if (v != b.version) {
         btTransform pose = poseOf(t);
         body.setWorldTransform(pose);
@@ -789,11 +835,32 @@ void PhysicsWorld::Impl::placeBody(BodyRec& b, bool forStep, float dt) {
     rb.force_ = rb.torque_ = rb.torqueAcceleration_ = rb.angularImpulse_ = glm::vec3(0);
 }
 
-void PhysicsWorld::Impl::placeStandalone(ColliderRec& rec) {
+// A kinematic object that stayed where it was for a whole step has had its velocity worked
+// out by Bullet (from where it was to where it is) as every further still step would give
+// it again. From the next step on it sleeps: Bullet neither boxes it again nor meets it
+// with still or sleeping objects, whose contacts with it stay as they were, until it is
+// placed again. Dynamic bodies meet it as before.
+void PhysicsWorld::Impl::settle(btCollisionObject& o, int& stillSteps, bool placed, bool forStep) {
+    if (placed) {
+        stillSteps = 0;
+        if (o.getActivationState() == ISLAND_SLEEPING)
+            o.forceActivationState(DISABLE_DEACTIVATION);
+    } else if (forStep && stillSteps < 2 && ++stillSteps == 2) {
+        o.forceActivationState(ISLAND_SLEEPING);
+    }
+}
+
+void PhysicsWorld::Impl::placeStandalone(ColliderRec& rec, bool forStep) {
     const bool carrying = rec.carrying;
     rec.carrying = false;
-    if (!rec.object || !rec.poseDirty)
+    if (!rec.object)
         return;
+    const bool kinematic = rec.object->isKinematicObject();
+    if (!rec.poseDirty) {
+        if (kinematic)
+            settle(*rec.object, rec.stillSteps, false, forStep);
+        return;
+    }
     rec.poseDirty = false;
     if (!rec.body && !rec.moving) {
         // Level geometry that moves is kinematic from now on, so it pushes and is met.
@@ -805,6 +872,7 @@ void PhysicsWorld::Impl::placeStandalone(ColliderRec& rec) {
     rec.object->setWorldTransform(pose);
     if (carrying)
         rec.object->setInterpolationWorldTransform(pose);
+    settle(*rec.object, rec.stillSteps, true, forStep);
     boxesStale = true;
 }
 
@@ -850,7 +918,7 @@ void PhysicsWorld::Impl::sync(bool forStep, float dt) {
         const bool moved = v != rec.version;
         const bool onOtherObject =
             !rec.body || &rec.body->component->gameObject() != &c.gameObject();
-        if (rec.epoch != epoch || (moved && onOtherObject && !sameChain(rec, t)))
+        if (!rec.resolved || (moved && onOtherObject && !sameChain(rec, t)))
             resolveOwner(rec);
         if (rec.layersVersion != layersVersion || c.layer != rec.layerName)
             resolveLayer(rec);
@@ -900,7 +968,7 @@ void PhysicsWorld::Impl::sync(bool forStep, float dt) {
         }
     for (auto& r : colliders)
         if (r)
-            placeStandalone(*r);
+            placeStandalone(*r, forStep);
     if (forStep) {
         boxesStale = false;
     } else if (boxesStale) {

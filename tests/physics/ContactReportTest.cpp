@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 using namespace engine;
 using phystest::ContactRecorder;
 
@@ -341,6 +344,130 @@ TEST_F(PhysicsContacts, StillLevelGeometryIsQuietButMovedGeometryPushesAndReport
     EXPECT_EQ(rec("Wall").count("collisionEnter", "Ball"), 1);
     EXPECT_EQ(rec("Ball").count("collisionEnter", "Wall"), 1);
     EXPECT_GT(obj("Ball").transform().position().x, 4.4f); // pushed ahead of it
+}
+
+// Kinematic colliders that stop for a while (a sensor parked in a zone, a lift between
+// its moves) keep their touches: the stays go on every step, a body landing on the
+// parked lift rests on it, and once they move again they push and leave as before.
+TEST_F(PhysicsContacts, KinematicCollidersAtRestKeepTheirTouchesUntilTheyMoveAgain) {
+    phystest::load(h, R"({"objects": [
+      {"name": "Zone", "position": [0, 1, 0], "scale": [2, 2, 2], "components": [
+          {"type": "BoxCollider", "isTrigger": true}, {"type": "test.ContactRecorder"}]},
+      {"name": "Sensor", "position": [-5, 1, 0], "components": [
+          {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+          {"type": "SphereCollider", "isTrigger": true, "radius": 0.3},
+          {"type": "test.ContactRecorder"}]},
+      {"name": "Lift", "position": [6, 0, 0], "scale": [3, 1, 3], "components": [
+          {"type": "BoxCollider"}, {"type": "test.ContactRecorder"}]},
+      {"name": "Ball", "position": [6, 3, 0], "components": [{"type": "Rigidbody"},
+          {"type": "SphereCollider"}, {"type": "test.ContactRecorder"}]}]})");
+    Transform& lift = obj("Lift").transform();
+    lift.setPosition({6, 0.01f, 0}); // moved once: kinematic from now on, then parked
+    obj("Sensor").transform().setPosition({0, 1, 0});
+    phystest::runFixedSteps(h, 60);
+    EXPECT_EQ(rec("Sensor").count("triggerEnter", "Zone"), 1);
+    EXPECT_GE(rec("Sensor").count("triggerStay", "Zone"), 58); // every step since
+    EXPECT_GE(rec("Zone").count("triggerStay", "Sensor"), 58);
+    EXPECT_EQ(rec("Sensor").count("triggerExit"), 0);
+    EXPECT_EQ(rec("Ball").count("collisionEnter", "Lift"), 1);
+    EXPECT_NEAR(obj("Ball").transform().position().y, 1.01f, 0.03f); // rests on the lift
+
+    for (int i = 0; i < 30; ++i) { // the lift rises by a unit
+        lift.setPosition(lift.position() + glm::vec3(0, 1.0f / 30.0f, 0));
+        phystest::runFixedSteps(h, 1);
+    }
+    phystest::runFixedSteps(h, 20);
+    EXPECT_NEAR(obj("Ball").transform().position().y, 2.01f, 0.05f); // lifted with it
+    EXPECT_EQ(rec("Ball").count("collisionEnter", "Lift") - rec("Ball").count("collisionExit"),
+              1); // and on it again at the end
+
+    const int staysBefore = rec("Sensor").count("triggerStay", "Zone");
+    obj("Sensor").transform().setPosition({-5, 1, 0});
+    phystest::runFixedSteps(h, 1);
+    EXPECT_EQ(rec("Sensor").count("triggerExit", "Zone"), 1);
+    EXPECT_EQ(rec("Zone").count("triggerExit", "Sensor"), 1);
+    phystest::runFixedSteps(h, 5);
+    EXPECT_EQ(rec("Sensor").count("triggerStay", "Zone"), staysBefore);
+}
+
+// A trigger moved out of a zone in one jump leaves it in that step, whichever side it
+// leaves by and however many other pairs the world holds (the old contact point, deep
+// inside the zone on the far side, must not keep the pair touching).
+TEST_F(PhysicsContacts, TriggerJumpingOutOfAZoneLeavesItInThatStep) {
+    std::string scene = R"({"objects": [
+      {"name": "Floor", "position": [0, -0.5, 20], "scale": [40, 1, 10],
+       "components": [{"type": "BoxCollider"}]},
+      {"name": "Zone", "position": [0, 1, 0], "scale": [2, 2, 2], "components": [
+          {"type": "BoxCollider", "isTrigger": true}, {"type": "test.ContactRecorder"}]},
+      {"name": "Sensor", "position": [0.5, 1, 0], "components": [
+          {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+          {"type": "SphereCollider", "isTrigger": true, "radius": 0.3},
+          {"type": "test.ContactRecorder"}]})";
+    for (int i = 0; i < 12; ++i) // pairs of their own, resting on the floor
+        scene += R"(, {"name": "Ball)" + std::to_string(i) + R"(", "position": [)" +
+                 std::to_string(i * 3 - 18) + R"(, 0.5, 20], "components": [
+                   {"type": "Rigidbody"}, {"type": "SphereCollider"}]})";
+    phystest::load(h, scene + "]}");
+    phystest::runFixedSteps(h, 30);
+    ASSERT_EQ(rec("Sensor").count("triggerEnter", "Zone"), 1);
+    for (float x : {-5.0f, 5.0f, -5.0f}) { // out by the far side, back, out by the near side
+        obj("Sensor").transform().setPosition({x, 1, 0});
+        phystest::runFixedSteps(h, 1);
+        EXPECT_EQ(rec("Sensor").count("triggerExit", "Zone"),
+                  rec("Sensor").count("triggerEnter", "Zone"))
+            << "left at x = " << x;
+        const int stays = rec("Sensor").count("triggerStay", "Zone");
+        phystest::runFixedSteps(h, 3);
+        EXPECT_EQ(rec("Sensor").count("triggerStay", "Zone"), stays);
+        obj("Sensor").transform().setPosition({x > 0 ? -0.5f : 0.5f, 1, 0});
+        phystest::runFixedSteps(h, 30);
+    }
+    EXPECT_EQ(rec("Zone").count("triggerExit", "Sensor"), 3);
+}
+
+// Balls meet boxes through their own test (either creation order makes either side the
+// first of the pair): a ball lands on a flat box and rests on it, and on a tilted one the
+// normal leans with the slope.
+TEST(PhysicsBallsOnBoxes, LandWithTheBoxsNormal) {
+    struct Case {
+        const char* name;
+        bool ballFirst;
+        float tilt; // degrees about z
+    };
+    for (const Case& c : {Case{"ball first, flat", true, 0}, Case{"box first, flat", false, 0},
+                          Case{"ball first, tilted", true, 20}}) {
+        SCOPED_TRACE(c.name);
+        engine::testing::Harness hc{phystest::options()};
+        const std::string floor = R"({"name": "Floor", "scale": [10, 1, 10], "rotation": [0, 0, )" +
+                                  std::to_string(c.tilt) +
+                                  R"(], "components": [{"type": "BoxCollider"},
+                                   {"type": "test.ContactRecorder"}]})";
+        const std::string ball = R"({"name": "Ball", "position": [0, 1.5, 0],
+          "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.5},
+                         {"type": "test.ContactRecorder"}]})";
+        phystest::load(hc, std::string(R"({"objects": [)") + (c.ballFirst ? ball : floor) + ", " +
+                               (c.ballFirst ? floor : ball) + "]}");
+        phystest::runFixedSteps(hc, 20);
+        auto* onBall = hc.component<ContactRecorder>("Ball");
+        auto* onFloor = hc.component<ContactRecorder>("Floor");
+        ASSERT_TRUE(onBall && onFloor);
+        ASSERT_EQ(onBall->count("collisionEnter", "Floor"), 1);
+        ASSERT_EQ(onFloor->count("collisionEnter", "Ball"), 1);
+        const Collision& hit = onBall->last("collisionEnter")->collision;
+        ASSERT_GT(hit.contactCount(), 0u);
+        const float a = glm::radians(c.tilt);
+        const glm::vec3 up(-std::sin(a), std::cos(a), 0);
+        EXPECT_NEAR(glm::dot(hit.getContact(0).normal, up), 1.0f, 1e-3f);
+        EXPECT_NEAR(glm::dot(onFloor->last("collisionEnter")->collision.getContact(0).normal, up),
+                    -1.0f, 1e-3f);
+        if (c.tilt == 0) {
+            hc.runSeconds(1);
+            EXPECT_NEAR(hc.find("Ball")->transform().position().y, 1.0f, 0.02f);
+        } else {
+            hc.runSeconds(0.5);
+            EXPECT_LT(hc.find("Ball")->transform().position().x, -0.05f); // it rolls downhill
+        }
+    }
 }
 
 } // namespace
