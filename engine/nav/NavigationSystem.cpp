@@ -27,6 +27,7 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -99,6 +100,7 @@ struct NavigationSystem::Impl {
     bool warnedNoMesh = false;
     std::vector<std::unique_ptr<AgentRec>> agents; // by slot
     std::vector<int> freeSlots;
+    dtPolyRef pathScratch[pathCapacity];
 
     AgentRec* recOf(const NavMeshAgent& a) const {
         return a.slot_ >= 0 ? agents[std::size_t(a.slot_)].get() : nullptr;
@@ -124,6 +126,7 @@ struct NavigationSystem::Impl {
     void leave(AgentRec& r);
     void placeObject(AgentRec& r, glm::vec3 feet);
     bool plan(AgentRec& r, glm::vec3 target);
+    bool moveEnd(AgentRec& r, dtPolyRef endRef, glm::vec3 end);
     void checkArrival(AgentRec& r);
     float pathLength(AgentRec& r) const;
     void keepCorners(AgentRec& r, const NavPath& path) const;
@@ -409,6 +412,8 @@ bool NavigationSystem::Impl::plan(AgentRec& r, glm::vec3 target) {
     dtPolyRef startRef = ag->corridor.getFirstPoly();
     if (!endRef || !startRef)
         return false;
+    if (moveEnd(r, endRef, end))
+        return true;
     glm::vec3 start(ag->npos[0], ag->npos[1], ag->npos[2]);
     dtPolyRef polys[pathCapacity];
     int n = 0;
@@ -436,6 +441,39 @@ bool NavigationSystem::Impl::plan(AgentRec& r, glm::vec3 target) {
     keepCorners(r, path);
     a.remaining_ = path.length;
     a.remainingFresh_ = true;
+    checkArrival(r);
+    return true;
+}
+
+// A destination that moved a little (a chased character) keeps the corridor the agent is
+// walking and moves only its end, as long as the end slides there over the mesh and lands
+// on the polygon the new destination is on; otherwise it is planned anew.
+bool NavigationSystem::Impl::moveEnd(AgentRec& r, dtPolyRef endRef, glm::vec3 end) {
+    NavMeshAgent& a = *r.agent;
+    dtCrowdAgent* ag = crowdAgent(r);
+    dtPathCorridor& corridor = ag->corridor;
+    if (!a.hasPath_ || a.arrived_ || ag->partial || ag->targetState != DT_CROWDAGENT_TARGET_VALID ||
+        corridor.getPathCount() == 0)
+        return false;
+    const NavMesh::Impl& m = mesh->impl();
+    if (corridor.getLastPoly() != endRef) {
+        if (!corridor.moveTargetPosition(raw(end), m.query, &m.filter) ||
+            corridor.getLastPoly() != endRef)
+            return false; // the corridor is left as it was moved: the new plan replaces it
+        const float* moved = corridor.getTarget();
+        if (dtVdist2DSqr(moved, raw(end)) > 1e-6f)
+            return false;
+    }
+    // The end exactly where it was asked for, at the mesh's height there.
+    const int n = corridor.getPathCount();
+    std::copy(corridor.getPath(), corridor.getPath() + n, pathScratch);
+    corridor.setCorridor(raw(end), pathScratch, n);
+    ag->targetRef = endRef;
+    std::copy(raw(end), raw(end) + 3, ag->targetPos);
+    ag->targetReplanTime = 0;
+    a.destination_ = end;
+    r.corners.clear(); // straightened again when the remaining distance is asked for
+    a.remainingFresh_ = false;
     checkArrival(r);
     return true;
 }
