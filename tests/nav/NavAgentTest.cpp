@@ -257,6 +257,25 @@ TEST_F(NavAgents, AgentsAvoidEachOtherYetTouch) {
     EXPECT_GT(flatDistance(at("A"), at("B")), 0.5f); // not on top of each other
 }
 
+TEST_F(NavAgents, AgentsWalkingHeadOnStepAsideBeforeTheyMeetAndPass) {
+    // Far apart they walk straight (nothing to avoid); coming near, each steers aside.
+    phystest::load(h, arena(agentAt("A", {-8, 0, 0}, R"("speed": 3)") + ", " +
+                            agentAt("B", {8, 0, 0}, R"("speed": 3)")));
+    h.runFrames(1);
+    ASSERT_TRUE(agent("A").setDestination({8, 0, 0}));
+    ASSERT_TRUE(agent("B").setDestination({-8, 0, 0}));
+    float asideWhileApart = 0;
+    for (int i = 0; i < 600 && at("A").x < 0; ++i) {
+        h.runFrames(1);
+        if (flatDistance(at("A"), at("B")) > 1.5f)
+            asideWhileApart = std::max({asideWhileApart, std::abs(at("A").z), std::abs(at("B").z)});
+    }
+    EXPECT_GT(asideWhileApart, 0.2f);
+    ASSERT_TRUE(h.runUntil(
+        [&] { return agent("A").remainingDistance() <= 0 && agent("B").remainingDistance() <= 0; },
+        10));
+}
+
 TEST_F(NavAgents, CrowdPressingOnOneSpotDoesNotPackTighterThanItsRadius) {
     // Sixty agents all make for the same point by a wall, and keep pressing on it.
     std::string crowd;
