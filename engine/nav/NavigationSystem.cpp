@@ -21,10 +21,10 @@
 #include "engine/core/Transform.hpp"
 #include "engine/nav/NavMesh.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
-#include "engine/nav/detail/AvoidanceGate.hpp"
 #include "engine/nav/detail/CrowdSpacing.hpp"
 #include "engine/nav/detail/NavMeshImpl.hpp"
 #include "engine/nav/detail/NavMeshSettingsJson.hpp"
+#include "engine/nav/detail/StepGate.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 
@@ -95,7 +95,7 @@ struct NavigationSystem::Impl {
     std::unique_ptr<NavMesh> mesh;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
     CrowdSpacing spacing;
-    AvoidanceGate avoidance;
+    StepGate gate;
     int crowdCapacity = firstCrowdCapacity;
     MeshState state = MeshState::None;
     std::string sceneName;
@@ -693,9 +693,9 @@ void NavigationSystem::advance(float dt, float) {
             w.crowd->updateAgentParameters(r.crowd, &r.params);
         }
     }
-    w.avoidance.before(*w.crowd);
+    w.gate.before(*w.crowd);
     w.crowd->update(dt, nullptr);
-    w.avoidance.after();
+    w.gate.after();
     w.spacing.apply(*w.crowd, *w.mesh->impl().query, *w.crowd->getFilter(0),
                     spacingRadiusFactor / avoidanceRadiusFactor);
     for (auto& rp : w.agents) {

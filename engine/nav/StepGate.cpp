@@ -1,4 +1,4 @@
-#include "engine/nav/detail/AvoidanceGate.hpp"
+#include "engine/nav/detail/StepGate.hpp"
 
 #include <DetourCommon.h>
 
@@ -15,7 +15,7 @@ std::int64_t cellOf(float x, float z, float size, std::int64_t dx = 0, std::int6
 }
 } // namespace
 
-void AvoidanceGate::before(dtCrowd& crowd) {
+void StepGate::before(dtCrowd& crowd) {
     members_.clear();
     gated_.clear();
     float widest = 0;
@@ -39,24 +39,31 @@ void AvoidanceGate::before(dtCrowd& crowd) {
     }
     for (const Member& m : members_) {
         dtCrowdAgent& ag = *m.agent;
-        if (ag.state != DT_CROWDAGENT_STATE_WALKING ||
-            !(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) || facesWall(ag))
+        if (ag.state != DT_CROWDAGENT_STATE_WALKING)
             continue;
-        if (byCells ? hasNeighbour(ag, cellSize)
-                    : hasNeighbour(ag, members_.begin(), members_.end()))
+        const unsigned char flags = ag.params.updateFlags;
+        unsigned char off = 0;
+        if ((flags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0 &&
+            (ag.cornerFlags[0] & DT_STRAIGHTPATH_END))
+            off |= DT_CROWD_OPTIMIZE_VIS;
+        if ((flags & DT_CROWD_OBSTACLE_AVOIDANCE) && !facesWall(ag) &&
+            !(byCells ? hasNeighbour(ag, cellSize)
+                      : hasNeighbour(ag, members_.begin(), members_.end())))
+            off |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        if (!off)
             continue;
-        ag.params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
-        gated_.push_back(&ag);
+        ag.params.updateFlags = static_cast<unsigned char>(flags & ~off);
+        gated_.push_back({&ag, flags});
     }
 }
 
-void AvoidanceGate::after() {
-    for (dtCrowdAgent* ag : gated_)
-        ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+void StepGate::after() {
+    for (const Gated& g : gated_)
+        g.agent->params.updateFlags = g.flags;
     gated_.clear();
 }
 
-bool AvoidanceGate::hasNeighbour(const dtCrowdAgent& ag, float cellSize) const {
+bool StepGate::hasNeighbour(const dtCrowdAgent& ag, float cellSize) const {
     auto byCell = [](const Member& m, std::int64_t key) { return m.cell < key; };
     for (std::int64_t dx = -1; dx <= 1; ++dx) {
         auto first = std::lower_bound(members_.begin(), members_.end(),
@@ -69,8 +76,8 @@ bool AvoidanceGate::hasNeighbour(const dtCrowdAgent& ag, float cellSize) const {
     return false;
 }
 
-bool AvoidanceGate::hasNeighbour(const dtCrowdAgent& ag, Members::const_iterator first,
-                                 Members::const_iterator last) {
+bool StepGate::hasNeighbour(const dtCrowdAgent& ag, Members::const_iterator first,
+                            Members::const_iterator last) {
     const float range = ag.params.collisionQueryRange;
     // A hair wider than the crowd's test, so rounding never drops a neighbour it finds.
     const float reach2 = range * range * 1.001f;
@@ -87,7 +94,7 @@ bool AvoidanceGate::hasNeighbour(const dtCrowdAgent& ag, Members::const_iterator
 
 // The wall segments the crowd's step would avoid: those of the agent's boundary facing it,
 // unless the step gathers the boundary anew (the agent moved far enough, or it was reset).
-bool AvoidanceGate::facesWall(const dtCrowdAgent& ag) {
+bool StepGate::facesWall(const dtCrowdAgent& ag) {
     const float renew = ag.params.collisionQueryRange * 0.25f;
     if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > renew * renew * 0.999f)
         return true;
