@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 namespace engine {
 
@@ -96,6 +97,7 @@ struct NavigationSystem::Impl {
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
     CrowdSpacing spacing;
     StepGate gate;
+    std::vector<dtCrowdAgent*> active; // the crowd's, each frame
     int crowdCapacity = firstCrowdCapacity;
     MeshState state = MeshState::None;
     std::string sceneName;
@@ -693,10 +695,13 @@ void NavigationSystem::advance(float dt, float) {
             w.crowd->updateAgentParameters(r.crowd, &r.params);
         }
     }
-    w.gate.before(*w.crowd);
+    w.active.resize(std::size_t(w.crowdCapacity));
+    const std::span<dtCrowdAgent* const> active(
+        w.active.data(), std::size_t(w.crowd->getActiveAgents(w.active.data(), w.crowdCapacity)));
+    w.gate.before(active);
     w.crowd->update(dt, nullptr);
     w.gate.after();
-    w.spacing.apply(*w.crowd, *w.mesh->impl().query, *w.crowd->getFilter(0),
+    w.spacing.apply(active, *w.mesh->impl().query, *w.crowd->getFilter(0),
                     spacingRadiusFactor / avoidanceRadiusFactor);
     for (auto& rp : w.agents) {
         if (!rp || rp->crowd < 0)

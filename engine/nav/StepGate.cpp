@@ -15,16 +15,12 @@ std::int64_t cellOf(float x, float z, float size, std::int64_t dx = 0, std::int6
 }
 } // namespace
 
-void StepGate::before(dtCrowd& crowd) {
+void StepGate::before(std::span<dtCrowdAgent* const> agents) {
     members_.clear();
     gated_.clear();
     float widest = 0;
     // Every active agent is a neighbour to the others, walking or not, as in the crowd.
-    const int count = crowd.getAgentCount();
-    for (int i = 0; i < count; ++i) {
-        dtCrowdAgent* ag = crowd.getEditableAgent(i);
-        if (!ag->active)
-            continue;
+    for (dtCrowdAgent* ag : agents) {
         members_.push_back({ag, 0});
         widest = std::max(widest, ag->params.collisionQueryRange);
     }

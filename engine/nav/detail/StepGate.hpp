@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -22,7 +23,8 @@ namespace engine {
 // Afterwards the flags are as they were. The scratch space is kept between frames.
 class StepGate {
 public:
-    void before(dtCrowd& crowd);
+    // On the crowd's active agents, right before and after its step.
+    void before(std::span<dtCrowdAgent* const> agents);
     void after();
 
 private:
