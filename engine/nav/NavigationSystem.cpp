@@ -459,6 +459,8 @@ bool NavigationSystem::Impl::moveEnd(AgentRec& r, dtPolyRef endRef, glm::vec3 en
     if (!a.hasPath_ || a.arrived_ || ag->partial || ag->targetState != DT_CROWDAGENT_TARGET_VALID ||
         corridor.getPathCount() == 0)
         return false;
+    if (corridor.getLastPoly() == endRef && end == a.destination_)
+        return true; // a quarry standing still: the way, its corners and length stand too
     const NavMesh::Impl& m = mesh->impl();
     if (corridor.getLastPoly() != endRef) {
         if (!corridor.moveTargetPosition(raw(end), m.query, &m.filter) ||

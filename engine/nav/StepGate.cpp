@@ -16,16 +16,33 @@ std::int64_t cellOf(float x, float z, float size, std::int64_t dx = 0, std::int6
 } // namespace
 
 void StepGate::before(std::span<dtCrowdAgent* const> agents) {
-    members_.clear();
     gated_.clear();
+    lone_.clear();
+    for (dtCrowdAgent* ag : agents) {
+        if (ag->state != DT_CROWDAGENT_STATE_WALKING)
+            continue;
+        const unsigned char flags = ag->params.updateFlags;
+        if ((flags & DT_CROWD_OPTIMIZE_VIS) && ag->ncorners > 0 &&
+            (ag->cornerFlags[0] & DT_STRAIGHTPATH_END)) {
+            ag->params.updateFlags = static_cast<unsigned char>(flags & ~DT_CROWD_OPTIMIZE_VIS);
+            gated_.push_back({ag, flags});
+        }
+        // One with neighbours in its last step has them still, near enough: not looked for.
+        if ((flags & DT_CROWD_OBSTACLE_AVOIDANCE) && ag->nneis == 0 && !facesWall(*ag))
+            lone_.push_back(ag);
+    }
+    if (lone_.empty())
+        return;
+
+    // Every active agent is a neighbour to the others, walking or not, as in the crowd. A
+    // few are looked for among all; many by cells as wide as the widest range.
+    members_.clear();
     float widest = 0;
-    // Every active agent is a neighbour to the others, walking or not, as in the crowd.
     for (dtCrowdAgent* ag : agents) {
         members_.push_back({ag, 0});
         widest = std::max(widest, ag->params.collisionQueryRange);
     }
-    // A small crowd is looked through whole; a big one by cells as wide as the widest range.
-    const bool byCells = members_.size() > smallCrowd;
+    const bool byCells = lone_.size() * members_.size() > bruteForceChecks;
     const float cellSize = std::max(widest, 0.01f);
     if (byCells) {
         for (Member& m : members_)
@@ -33,29 +50,19 @@ void StepGate::before(std::span<dtCrowdAgent* const> agents) {
         std::sort(members_.begin(), members_.end(),
                   [](const Member& a, const Member& b) { return a.cell < b.cell; });
     }
-    for (const Member& m : members_) {
-        dtCrowdAgent& ag = *m.agent;
-        if (ag.state != DT_CROWDAGENT_STATE_WALKING)
+    for (dtCrowdAgent* ag : lone_) {
+        if (byCells ? hasNeighbour(*ag, cellSize)
+                    : hasNeighbour(*ag, members_.begin(), members_.end()))
             continue;
-        const unsigned char flags = ag.params.updateFlags;
-        unsigned char off = 0;
-        if ((flags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0 &&
-            (ag.cornerFlags[0] & DT_STRAIGHTPATH_END))
-            off |= DT_CROWD_OPTIMIZE_VIS;
-        if ((flags & DT_CROWD_OBSTACLE_AVOIDANCE) && !facesWall(ag) &&
-            !(byCells ? hasNeighbour(ag, cellSize)
-                      : hasNeighbour(ag, members_.begin(), members_.end())))
-            off |= DT_CROWD_OBSTACLE_AVOIDANCE;
-        if (!off)
-            continue;
-        ag.params.updateFlags = static_cast<unsigned char>(flags & ~off);
-        gated_.push_back({&ag, flags});
+        gated_.push_back({ag, ag->params.updateFlags});
+        ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
     }
 }
 
 void StepGate::after() {
-    for (const Gated& g : gated_)
-        g.agent->params.updateFlags = g.flags;
+    // Backwards: an agent gated twice gets the flags it had before the first.
+    for (auto g = gated_.rbegin(); g != gated_.rend(); ++g)
+        g->agent->params.updateFlags = g->flags;
     gated_.clear();
 }
 

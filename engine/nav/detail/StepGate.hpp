@@ -14,9 +14,10 @@ namespace engine {
 // DetourCrowd does two things for every agent every step that often find nothing:
 // - it samples velocities against neighbours and walls even with none near, which then
 //   only blends the desired velocity with the current one at the cost of the whole
-//   pattern; the gate turns avoidance off for the step on agents whose step would find no
-//   neighbour (no other agent within their query range, as the crowd looks) and no wall
-//   segment facing them in a boundary the step keeps; they take their desired velocity;
+//   pattern; the gate turns avoidance off for the step on agents that had no neighbour in
+//   their last step and whose step would find none (no other agent within their query
+//   range, as the crowd looks) and no wall segment facing them in a boundary the step
+//   keeps; they take their desired velocity;
 // - it casts a ray for a shortcut past the next corner even when the next corner is the
 //   end of the path, where the straight way cannot get shorter; the gate turns that off
 //   for the step when the agent's last corners ended there.
@@ -33,7 +34,7 @@ private:
         std::int64_t cell;
     };
     using Members = std::vector<Member>;
-    static constexpr std::size_t smallCrowd = 24;
+    static constexpr std::size_t bruteForceChecks = 1024; // pairs, before cells pay
 
     [[nodiscard]] bool hasNeighbour(const dtCrowdAgent& ag, float cellSize) const;
     [[nodiscard]] static bool hasNeighbour(const dtCrowdAgent& ag, Members::const_iterator first,
@@ -46,6 +47,7 @@ private:
         unsigned char flags; // as they were
     };
     std::vector<Gated> gated_;
+    std::vector<dtCrowdAgent*> lone_; // avoiding, with no neighbour in the last step
 };
 
 } // namespace engine
