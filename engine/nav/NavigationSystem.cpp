@@ -463,12 +463,19 @@ bool NavigationSystem::Impl::moveEnd(AgentRec& r, dtPolyRef endRef, glm::vec3 en
         return true; // a quarry standing still: the way, its corners and length stand too
     const NavMesh::Impl& m = mesh->impl();
     if (corridor.getLastPoly() != endRef) {
-        if (!corridor.moveTargetPosition(raw(end), m.query, &m.filter) ||
-            corridor.getLastPoly() != endRef)
-            return false; // the corridor is left as it was moved: the new plan replaces it
-        const float* moved = corridor.getTarget();
-        if (dtVdist2DSqr(moved, raw(end)) > 1e-6f)
+        // Kept to be put back when the end cannot slide there: the way stays whole even
+        // if the new plan that follows finds none.
+        const int count = corridor.getPathCount();
+        std::copy(corridor.getPath(), corridor.getPath() + count, pathScratch);
+        const float* t = corridor.getTarget();
+        const glm::vec3 target(t[0], t[1], t[2]);
+        const bool slid = corridor.moveTargetPosition(raw(end), m.query, &m.filter) &&
+                          corridor.getLastPoly() == endRef &&
+                          dtVdist2DSqr(corridor.getTarget(), raw(end)) <= 1e-6f;
+        if (!slid) {
+            corridor.setCorridor(raw(target), pathScratch, count);
             return false;
+        }
     }
     // The end exactly where it was asked for, at the mesh's height there.
     const int n = corridor.getPathCount();
