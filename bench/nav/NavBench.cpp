@@ -2,7 +2,8 @@
 // through the engine (the navigation system's advance: following Transform moves, the
 // crowd step, moving and turning the objects, arrivals; new destinations set through
 // NavMeshAgent) beside the same crowd driven directly on DetourCrowd (the step, reading
-// positions back, arrivals, new move targets), on the same baked mesh.
+// positions back, arrivals, new move targets), on the same baked mesh; and the engine's
+// crowd in a chase, every destination moved every frame.
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Scene.hpp"
@@ -15,6 +16,7 @@
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -103,6 +105,30 @@ void EngineFrame(benchmark::State& state) {
         s.frame();
 }
 
+// The chase: every agent sent each frame after its own quarry, which runs round a circle
+// of the arena, and its remaining distance read, as the match's bomb carriers do.
+void EngineChaseFrame(benchmark::State& state) {
+    EngineSetup s;
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    float t = 0;
+    auto frame = [&] {
+        t += dt;
+        for (std::size_t i = 0; i < s.list.size(); ++i) {
+            const float a = t * 0.2f + float(i) * 0.031f;
+            s.list[i]->setDestination({std::cos(a) * 20, 0, std::sin(a) * 20});
+            benchmark::DoNotOptimize(s.list[i]->remainingDistance());
+        }
+        s.nav->advance(dt, dt);
+    };
+    for (int i = 0; i < 120; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+}
+
 // The same crowd on DetourCrowd alone, with the engine's agent settings.
 struct DirectSetup {
     EngineSetup meshSource; // only for the baked mesh
@@ -183,4 +209,5 @@ void DirectCrowdFrame(benchmark::State& state) {
 
 BENCHMARK(EngineFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DirectCrowdFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineChaseFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -17,17 +17,16 @@ std::int64_t cellKey(std::int64_t cx, std::int64_t cz) {
 }
 } // namespace
 
-void CrowdSpacing::apply(dtCrowd& crowd, dtNavMeshQuery& query, const dtQueryFilter& filter,
-                         float spread) {
+void CrowdSpacing::apply(std::span<dtCrowdAgent* const> agents, dtNavMeshQuery& query,
+                         const dtQueryFilter& filter, float spread) {
     members_.clear();
     near_.clear();
     float widest = 0;
-    for (int i = 0; i < crowd.getAgentCount(); ++i) {
-        dtCrowdAgent* ag = crowd.getEditableAgent(i);
+    for (dtCrowdAgent* ag : agents) {
         if (!ag->active || ag->state != DT_CROWDAGENT_STATE_WALKING)
             continue;
         members_.push_back({ag, ag->npos[0], ag->npos[1], ag->npos[2], ag->params.radius * spread,
-                            ag->params.height, 0});
+                            ag->params.height, 0, std::uint32_t(members_.size())});
         widest = std::max(widest, members_.back().radius);
     }
     if (members_.size() < 2 || widest <= 0)
@@ -39,8 +38,9 @@ void CrowdSpacing::apply(dtCrowd& crowd, dtNavMeshQuery& query, const dtQueryFil
     for (Member& m : members_)
         m.cell = cellKey(std::int64_t(std::floor(m.x / cellSize)),
                          std::int64_t(std::floor(m.z / cellSize)));
-    std::stable_sort(members_.begin(), members_.end(),
-                     [](const Member& a, const Member& b) { return a.cell < b.cell; });
+    std::sort(members_.begin(), members_.end(), [](const Member& a, const Member& b) {
+        return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;
+    });
     auto byCell = [](const Member& m, std::int64_t key) { return m.cell < key; };
     for (std::uint32_t i = 0; i < members_.size(); ++i) {
         const Member& a = members_[i];

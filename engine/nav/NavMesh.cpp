@@ -52,10 +52,11 @@ NavPath NavMesh::Impl::straighten(glm::vec3 start, glm::vec3 end, const dtPolyRe
     out.complete = complete;
     if (count <= 0)
         return out;
-    std::vector<float> corners(std::size_t(maxPathPolygons) * 3);
+    float corners[maxPathPolygons * 3]; // asked for often (remaining distances): no heap
     int n = 0;
-    query->findStraightPath(raw(start), raw(end), polys, count, corners.data(), nullptr, nullptr,
-                            &n, maxPathPolygons);
+    query->findStraightPath(raw(start), raw(end), polys, count, corners, nullptr, nullptr, &n,
+                            maxPathPolygons);
+    out.corners.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
         glm::vec3 c(corners[std::size_t(i) * 3], corners[std::size_t(i) * 3 + 1],
                     corners[std::size_t(i) * 3 + 2]);

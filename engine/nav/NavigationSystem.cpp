@@ -24,9 +24,11 @@
 #include "engine/nav/detail/CrowdSpacing.hpp"
 #include "engine/nav/detail/NavMeshImpl.hpp"
 #include "engine/nav/detail/NavMeshSettingsJson.hpp"
+#include "engine/nav/detail/StepGate.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -35,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 namespace engine {
 
@@ -93,12 +96,15 @@ struct NavigationSystem::Impl {
     std::unique_ptr<NavMesh> mesh;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
     CrowdSpacing spacing;
+    StepGate gate;
+    std::vector<dtCrowdAgent*> active; // the crowd's, each frame
     int crowdCapacity = firstCrowdCapacity;
     MeshState state = MeshState::None;
     std::string sceneName;
     bool warnedNoMesh = false;
     std::vector<std::unique_ptr<AgentRec>> agents; // by slot
     std::vector<int> freeSlots;
+    dtPolyRef pathScratch[pathCapacity];
 
     AgentRec* recOf(const NavMeshAgent& a) const {
         return a.slot_ >= 0 ? agents[std::size_t(a.slot_)].get() : nullptr;
@@ -124,6 +130,7 @@ struct NavigationSystem::Impl {
     void leave(AgentRec& r);
     void placeObject(AgentRec& r, glm::vec3 feet);
     bool plan(AgentRec& r, glm::vec3 target);
+    bool moveEnd(AgentRec& r, dtPolyRef endRef, glm::vec3 end);
     void checkArrival(AgentRec& r);
     float pathLength(AgentRec& r) const;
     void keepCorners(AgentRec& r, const NavPath& path) const;
@@ -409,6 +416,8 @@ bool NavigationSystem::Impl::plan(AgentRec& r, glm::vec3 target) {
     dtPolyRef startRef = ag->corridor.getFirstPoly();
     if (!endRef || !startRef)
         return false;
+    if (moveEnd(r, endRef, end))
+        return true;
     glm::vec3 start(ag->npos[0], ag->npos[1], ag->npos[2]);
     dtPolyRef polys[pathCapacity];
     int n = 0;
@@ -436,6 +445,48 @@ bool NavigationSystem::Impl::plan(AgentRec& r, glm::vec3 target) {
     keepCorners(r, path);
     a.remaining_ = path.length;
     a.remainingFresh_ = true;
+    checkArrival(r);
+    return true;
+}
+
+// A destination that moved a little (a chased character) keeps the corridor the agent is
+// walking and moves only its end, as long as the end slides there over the mesh and lands
+// on the polygon the new destination is on; otherwise it is planned anew.
+bool NavigationSystem::Impl::moveEnd(AgentRec& r, dtPolyRef endRef, glm::vec3 end) {
+    NavMeshAgent& a = *r.agent;
+    dtCrowdAgent* ag = crowdAgent(r);
+    dtPathCorridor& corridor = ag->corridor;
+    if (!a.hasPath_ || a.arrived_ || ag->partial || ag->targetState != DT_CROWDAGENT_TARGET_VALID ||
+        corridor.getPathCount() == 0)
+        return false;
+    if (corridor.getLastPoly() == endRef && end == a.destination_)
+        return true; // a quarry standing still: the way, its corners and length stand too
+    const NavMesh::Impl& m = mesh->impl();
+    if (corridor.getLastPoly() != endRef) {
+        // Kept to be put back when the end cannot slide there: the way stays whole even
+        // if the new plan that follows finds none.
+        const int count = corridor.getPathCount();
+        std::copy(corridor.getPath(), corridor.getPath() + count, pathScratch);
+        const float* t = corridor.getTarget();
+        const glm::vec3 target(t[0], t[1], t[2]);
+        const bool slid = corridor.moveTargetPosition(raw(end), m.query, &m.filter) &&
+                          corridor.getLastPoly() == endRef &&
+                          dtVdist2DSqr(corridor.getTarget(), raw(end)) <= 1e-6f;
+        if (!slid) {
+            corridor.setCorridor(raw(target), pathScratch, count);
+            return false;
+        }
+    }
+    // The end exactly where it was asked for, at the mesh's height there.
+    const int n = corridor.getPathCount();
+    std::copy(corridor.getPath(), corridor.getPath() + n, pathScratch);
+    corridor.setCorridor(raw(end), pathScratch, n);
+    ag->targetRef = endRef;
+    std::copy(raw(end), raw(end) + 3, ag->targetPos);
+    ag->targetReplanTime = 0;
+    a.destination_ = end;
+    r.corners.clear(); // straightened again when the remaining distance is asked for
+    a.remainingFresh_ = false;
     checkArrival(r);
     return true;
 }
@@ -653,8 +704,13 @@ void NavigationSystem::advance(float dt, float) {
             w.crowd->updateAgentParameters(r.crowd, &r.params);
         }
     }
+    w.active.resize(std::size_t(w.crowdCapacity));
+    const std::span<dtCrowdAgent* const> active(
+        w.active.data(), std::size_t(w.crowd->getActiveAgents(w.active.data(), w.crowdCapacity)));
+    w.gate.before(active);
     w.crowd->update(dt, nullptr);
-    w.spacing.apply(*w.crowd, *w.mesh->impl().query, *w.crowd->getFilter(0),
+    w.gate.after();
+    w.spacing.apply(active, *w.mesh->impl().query, *w.crowd->getFilter(0),
                     spacingRadiusFactor / avoidanceRadiusFactor);
     for (auto& rp : w.agents) {
         if (!rp || rp->crowd < 0)

@@ -99,6 +99,34 @@ TEST_F(NavAgents, RemainingDistanceFollowsThePathAroundAWall) {
     EXPECT_LE(flatDistance(at("Runner"), {5, 0, 0}), 0.01f);
 }
 
+TEST_F(NavAgents, DestinationMovedEveryFrameIsFollowedRoundAWall) {
+    // A chase: the destination moves a little every frame, from open floor across to the
+    // far side of a wall, then stops there. Each frame the agent's way is as long as the
+    // shortest path from where it stands, and it ends where it was last sent.
+    phystest::load(h, arena(R"({"name": "Wall", "static": true, "position": [0, 1, 0],
+        "scale": [2, 2, 12], "components": [{"type": "BoxCollider"}]}, )" +
+                            agentAt("Chaser", {-8, 0, -3}, R"("speed": 3)")));
+    h.runFrames(1);
+    NavMeshAgent& a = agent("Chaser");
+    const NavMesh& mesh = *h.engine().subsystem<NavigationSystem>()->navMesh();
+    glm::vec3 target(-4, 0, 3);
+    for (int i = 0; i < 240; ++i) {
+        if (target.x < 5)
+            target.x += 0.05f;
+        ASSERT_TRUE(a.setDestination(target));
+        if (std::abs(target.x) > 2.0f) { // clear of the wall and the mesh kept from it
+            ASSERT_LT(flatDistance(a.destination(), target), 0.01f) << "frame " << i;
+        }
+        const NavPath fresh = mesh.findPath(at("Chaser"), a.destination());
+        ASSERT_TRUE(fresh.complete);
+        ASSERT_NEAR(a.remainingDistance(), fresh.length, 0.05f * fresh.length + 0.1f)
+            << "frame " << i << ", the destination at x = " << target.x;
+        h.runFrames(1);
+    }
+    ASSERT_TRUE(h.runUntil([&] { return a.remainingDistance() <= a.stoppingDistance; }, 10));
+    EXPECT_LE(flatDistance(at("Chaser"), a.destination()), 0.01f);
+}
+
 TEST_F(NavAgents, StoppedAgentHoldsStillKeepsStoppedOnANewDestinationAndResumes) {
     phystest::load(h, arena(agentAt("Runner", {-10, 0, 0}, R"("speed": 4)")));
     h.runFrames(1);
@@ -227,6 +255,25 @@ TEST_F(NavAgents, AgentsAvoidEachOtherYetTouch) {
     EXPECT_GE(a->count("collisionEnter", "B"), 1);
     EXPECT_GE(b->count("collisionEnter", "A"), 1);
     EXPECT_GT(flatDistance(at("A"), at("B")), 0.5f); // not on top of each other
+}
+
+TEST_F(NavAgents, AgentsWalkingHeadOnStepAsideBeforeTheyMeetAndPass) {
+    // Far apart they walk straight (nothing to avoid); coming near, each steers aside.
+    phystest::load(h, arena(agentAt("A", {-8, 0, 0}, R"("speed": 3)") + ", " +
+                            agentAt("B", {8, 0, 0}, R"("speed": 3)")));
+    h.runFrames(1);
+    ASSERT_TRUE(agent("A").setDestination({8, 0, 0}));
+    ASSERT_TRUE(agent("B").setDestination({-8, 0, 0}));
+    float asideWhileApart = 0;
+    for (int i = 0; i < 600 && at("A").x < 0; ++i) {
+        h.runFrames(1);
+        if (flatDistance(at("A"), at("B")) > 1.5f)
+            asideWhileApart = std::max({asideWhileApart, std::abs(at("A").z), std::abs(at("B").z)});
+    }
+    EXPECT_GT(asideWhileApart, 0.2f);
+    ASSERT_TRUE(h.runUntil(
+        [&] { return agent("A").remainingDistance() <= 0 && agent("B").remainingDistance() <= 0; },
+        10));
 }
 
 TEST_F(NavAgents, CrowdPressingOnOneSpotDoesNotPackTighterThanItsRadius) {

@@ -4,6 +4,7 @@
 #include <DetourCrowd.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -14,9 +15,11 @@ namespace engine {
 // keeps it on the mesh through its corridor. The scratch space is kept between frames.
 class CrowdSpacing {
 public:
-    // Run after dtCrowd::update: afterwards no two agents' centres are closer than `spread`
-    // times the sum of their crowd radii (as far as the mesh lets them move).
-    void apply(dtCrowd& crowd, dtNavMeshQuery& query, const dtQueryFilter& filter, float spread);
+    // Run after dtCrowd::update on the crowd's active agents (in the crowd's order):
+    // afterwards no two walking agents' centres are closer than `spread` times the sum of
+    // their crowd radii (as far as the mesh lets them move).
+    void apply(std::span<dtCrowdAgent* const> agents, dtNavMeshQuery& query,
+               const dtQueryFilter& filter, float spread);
 
 private:
     struct Member {
@@ -24,6 +27,7 @@ private:
         float x, y, z; // where it is pushed to
         float radius, height;
         std::int64_t cell;
+        std::uint32_t order; // in the crowd, which breaks ties between cells' members
         bool pinned = false; // held by the mesh's edge: the others give way
     };
     struct Near {
