@@ -95,9 +95,14 @@ void Transform::setLocalEulerAngles(glm::vec3 d) {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) *
-                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    const std::uint64_t v = version();
+    if (matrixStamp_ != v) {
+        glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) *
+                          glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1), localScale_);
+        worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        matrixStamp_ = v;
+    }
+    return worldMatrix_;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {
@@ -115,7 +120,14 @@ void Transform::setPosition(glm::vec3 p) {
 }
 
 glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!parent_)
+        return localRotation_;
+    const std::uint64_t v = version();
+    if (rotationStamp_ != v) {
+        worldRotation_ = parent_->rotation() * localRotation_;
+        rotationStamp_ = v;
+    }
+    return worldRotation_;
 }
 
 void Transform::setRotation(glm::quat q) {
@@ -131,7 +143,14 @@ void Transform::setEulerAngles(glm::vec3 d) {
 }
 
 glm::vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (!parent_)
+        return localScale_;
+    const std::uint64_t v = version();
+    if (scaleStamp_ != v) {
+        worldScale_ = parent_->lossyScale() * localScale_;
+        scaleStamp_ = v;
+    }
+    return worldScale_;
 }
 
 glm::vec3 Transform::forward() const {
@@ -206,6 +225,7 @@ void Transform::detachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    touched(); // the world pose is now the local one
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {

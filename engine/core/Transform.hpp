@@ -94,6 +94,14 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     std::uint64_t version_ = 1;
+    // World values as last worked out, each valid while version() equals its stamp: the
+    // same sums as walking up the parents, done once per change instead of per query.
+    mutable glm::mat4 worldMatrix_{1};
+    mutable glm::quat worldRotation_{1, 0, 0, 0};
+    mutable glm::vec3 worldScale_{1};
+    mutable std::uint64_t matrixStamp_ = 0;
+    mutable std::uint64_t rotationStamp_ = 0;
+    mutable std::uint64_t scaleStamp_ = 0;
 };
 
 } // namespace engine

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -92,6 +96,70 @@ TEST_F(TransformTest, VersionGrowsWithParentChanges) {
     auto v = c.version();
     p.setLocalPosition({1, 0, 0});
     EXPECT_GT(c.version(), v);
+}
+
+// World values are kept between changes: after every kind of change anywhere up the chain,
+// a grandchild's world pose is what walking its parents gives, to the bit.
+TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeUpTheChain) {
+    Transform& a = createGameObject("A").transform();
+    Transform& b = createGameObject("B").transform();
+    Transform& c = createGameObject("C").transform();
+    Transform& other = createGameObject("Other").transform();
+    other.setPosition({-4, 2, 1});
+    other.setRotation(eulerToQuat({10, 20, 30}));
+    b.setParent(&a, false);
+    c.setParent(&b, false);
+    a.setPosition({1, 2, 3});
+    b.setLocalPosition({0, 1, 0});
+    b.setLocalScale({2, 1, 1});
+    c.setLocalPosition({1, 0, 0});
+
+    auto walked = [](const Transform& t) {
+        glm::mat4 m(1);
+        glm::quat q(1, 0, 0, 0);
+        glm::vec3 s(1);
+        std::vector<const Transform*> chain;
+        for (const Transform* p = &t; p; p = p->parent())
+            chain.insert(chain.begin(), p);
+        for (const Transform* p : chain) {
+            m = m *
+                (glm::translate(glm::mat4(1), p->localPosition()) *
+                 glm::mat4_cast(p->localRotation()) * glm::scale(glm::mat4(1), p->localScale()));
+            q = q * p->localRotation();
+            s = s * p->localScale();
+        }
+        return std::tuple{m, q, s};
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"grandparent moved",
+         [&] {
+             a.setLocalPosition({5, 0, 0});
+         }},
+        {"grandparent turned",
+         [&] {
+             a.rotate({0, 1, 0}, 45);
+         }},
+        {"parent scaled",
+         [&] {
+             b.setLocalScale({1, 3, 1});
+         }},
+        {"parent moved under another", [&] { b.setParent(&other, false); }},
+        {"grandparent put under the child's old chain", [&] { other.setParent(&a, false); }},
+        {"the object itself placed in the world",
+         [&] {
+             c.setPosition({0, 0, 7});
+         }},
+        {"parent taken to the root keeping its pose", [&] { b.setParent(nullptr, true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        (void)c.position(), (void)c.rotation(), (void)c.lossyScale(); // keep them
+        change();
+        auto [m, q, s] = walked(c);
+        EXPECT_EQ(c.localToWorldMatrix(), m) << what;
+        EXPECT_EQ(c.position(), glm::vec3(m[3])) << what;
+        EXPECT_EQ(c.rotation(), q) << what;
+        EXPECT_EQ(c.lossyScale(), s) << what;
+    }
 }
 
 } // namespace
