@@ -35,8 +35,10 @@ void Component::setEnabled(bool on) {
         return;
     enabled_ = on;
     refreshRunnable();
-    if (EngineInternal* e = EngineInternal::tryCurrent())
+    if (EngineInternal* e = EngineInternal::tryCurrent()) {
+        e->startsMayChange();
         e->enabledChanged(*this, on);
+    }
 }
 
 bool Component::isActiveAndEnabled() const {

@@ -318,6 +318,9 @@ void Engine::setTimeScale(float scale) {
 EngineInternal::EngineInternal(Engine& e) : engine(e), scheduler(e.time_), scenes(e, *this) {}
 
 void EngineInternal::stepStart() {
+    if (!startsDue_)
+        return;
+    startsDue_ = false;
     // Index loop: start() may create components, which start in this pass too.
     for (std::size_t i = 0; i < startList_.size(); ++i) {
         Component* c = startList_[i];
@@ -406,6 +409,7 @@ void EngineInternal::registerComponent(Component& c) {
     if (!dynamic_cast<Transform*>(&c)) {
         startList_.push_back(&c);
         c.startQueued_ = true;
+        startsDue_ = true;
     }
 }
 

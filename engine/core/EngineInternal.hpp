@@ -72,6 +72,9 @@ public:
     void enabledChanged(Component& component, bool nowEnabled);
     // A component's runnable flag changed: it joins or leaves the hook lists.
     void runnableChanged(Component& component);
+    // Something a waiting component's start depends on changed (its enabled flag, an
+    // object's active state): the start list is looked through again.
+    void startsMayChange() { startsDue_ = true; }
     void markDestroyed(GameObject& object);
     void markDestroyed(Component& component);
     void scheduleDestroy(Object& target, double delay);
@@ -106,6 +109,9 @@ private:
     void setRunnable(Component& component, bool runnable);
 
     std::vector<Component*> startList_;
+    // Whether a start may be due: components in hidden panels wait in the list for a long
+    // time, and going through them every frame showed in the profile.
+    bool startsDue_ = true;
     HookList updateList_, fixedList_, lateList_;
     std::vector<DelayedDestroy> delayedDestroys_;
     // Handles, not pointers: destroying a parent frees children that may be queued too.

@@ -81,9 +81,12 @@ void GameObject::refreshActive(bool notify) {
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
             stack.push_back(&(*it)->gameObject());
     }
+    EngineInternal* e = EngineInternal::tryCurrent();
+    if (e && !changed.empty())
+        e->startsMayChange();
     if (!notify)
         return;
-    if (EngineInternal* e = EngineInternal::tryCurrent())
+    if (e)
         for (auto& [o, now] : changed)
             if (o->live_)
                 e->activeChanged(*o, now);

@@ -111,6 +111,21 @@ TEST_F(LifecycleTest, StartWaitsUntilEnabled) {
     EXPECT_EQ(take(), (std::vector<std::string>{"a.onEnable", "a.start", "a.update"}));
 }
 
+// Moved from a hidden parent under a shown one after waiting some frames: starts then.
+TEST_F(LifecycleTest, WaitingComponentStartsWhenMovedUnderAShownParent) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+        {"name": "Hidden", "active": false, "children": [
+            {"name": "C", "components": [{"type": "test.Recorder", "label": "c"}]}]},
+        {"name": "Shown"}
+    ]})"),
+              "");
+    h.runFrames(3);
+    h.find("Hidden/C")->transform().setParent(&h.find("Shown")->transform());
+    EXPECT_EQ(take(), (std::vector<std::string>{"c.awake", "c.onEnable"}));
+    h.runFrames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"c.start", "c.update"}));
+}
+
 TEST_F(LifecycleTest, ObjectDestroyedInItsAwakeNeverStarts) {
     ASSERT_EQ(h.loadSceneText(R"({"objects": [
         {"name": "S", "components": [{"type": "test.SelfDestroyer", "label": "s"}]}
