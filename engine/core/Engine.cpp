@@ -194,7 +194,13 @@ bool Engine::coroutineRunning(CoroutineId id) const {
 
 void Engine::addSubsystem(std::unique_ptr<Subsystem> subsystem) {
     Subsystem* raw = subsystem.get();
-    subsystemByType_[typeid(*raw)] = raw;
+    const std::type_info& type = typeid(*raw);
+    auto same = [&](const auto& entry) { return *entry.first == type; };
+    if (auto it = std::find_if(subsystemByType_.begin(), subsystemByType_.end(), same);
+        it != subsystemByType_.end())
+        it->second = raw;
+    else
+        subsystemByType_.emplace_back(&type, raw);
     subsystems_.push_back(std::move(subsystem));
     std::stable_sort(subsystems_.begin(), subsystems_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });

@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -107,8 +107,16 @@ public:
     // --- subsystems ---
     void addSubsystem(std::unique_ptr<Subsystem> subsystem);
     template <class S> [[nodiscard]] S* subsystem() const {
-        auto it = subsystemByType_.find(typeid(S));
-        return it == subsystemByType_.end() ? nullptr : static_cast<S*>(it->second);
+        // Asked for many times a frame: a dozen entries, matched by address first (one
+        // type_info per type in one binary), by name only when that finds none.
+        const std::type_info& type = typeid(S);
+        for (const auto& [info, s] : subsystemByType_)
+            if (info == &type)
+                return static_cast<S*>(s);
+        for (const auto& [info, s] : subsystemByType_)
+            if (*info == type)
+                return static_cast<S*>(s);
+        return nullptr;
     }
 
     // --- time (read through Time) ---
@@ -153,7 +161,7 @@ private:
     TimeState time_;
 
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
-    std::unordered_map<std::type_index, Subsystem*> subsystemByType_;
+    std::vector<std::pair<const std::type_info*, Subsystem*>> subsystemByType_;
     // Lists, queues, scheduler and scene loader: see EngineInternal.hpp.
     std::unique_ptr<EngineInternal> internal_;
 
