@@ -94,15 +94,24 @@ void Transform::setLocalEulerAngles(glm::vec3 d) {
     setLocalRotation(eulerToQuat(d));
 }
 
+namespace {
+// `value` as kept at `stamp`, or made again by `make` when the version moved on.
+template <class T, class Make>
+T kept(T& value, std::uint64_t& stamp, std::uint64_t version, Make make) {
+    if (stamp != version) {
+        value = make();
+        stamp = version;
+    }
+    return value;
+}
+} // namespace
+
 glm::mat4 Transform::localToWorldMatrix() const {
-    const std::uint64_t v = version();
-    if (matrixStamp_ != v) {
+    return kept(worldMatrix_, matrixStamp_, version(), [this] {
         glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) *
                           glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1), localScale_);
-        worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-        matrixStamp_ = v;
-    }
-    return worldMatrix_;
+        return parent_ ? parent_->localToWorldMatrix() * local : local;
+    });
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {
@@ -122,12 +131,8 @@ void Transform::setPosition(glm::vec3 p) {
 glm::quat Transform::rotation() const {
     if (!parent_)
         return localRotation_;
-    const std::uint64_t v = version();
-    if (rotationStamp_ != v) {
-        worldRotation_ = parent_->rotation() * localRotation_;
-        rotationStamp_ = v;
-    }
-    return worldRotation_;
+    return kept(worldRotation_, rotationStamp_, version(),
+                [this] { return parent_->rotation() * localRotation_; });
 }
 
 void Transform::setRotation(glm::quat q) {
@@ -145,12 +150,8 @@ void Transform::setEulerAngles(glm::vec3 d) {
 glm::vec3 Transform::lossyScale() const {
     if (!parent_)
         return localScale_;
-    const std::uint64_t v = version();
-    if (scaleStamp_ != v) {
-        worldScale_ = parent_->lossyScale() * localScale_;
-        scaleStamp_ = v;
-    }
-    return worldScale_;
+    return kept(worldScale_, scaleStamp_, version(),
+                [this] { return parent_->lossyScale() * localScale_; });
 }
 
 glm::vec3 Transform::forward() const {
