@@ -10,11 +10,6 @@ Object::~Object() {
     ObjectTable::remove(handle_);
 }
 
-ObjectTable& ObjectTable::table() {
-    static ObjectTable instance;
-    return instance;
-}
-
 Handle ObjectTable::add(Object* object) {
     ObjectTable& t = table();
     std::uint32_t index;

@@ -61,7 +61,11 @@ private:
         Object* object = nullptr;
         std::uint32_t generation = 0;
     };
-    static ObjectTable& table();
+    // Inline: every Ref resolves through it, many times a frame.
+    static ObjectTable& table() {
+        static ObjectTable instance;
+        return instance;
+    }
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
     std::size_t live_ = 0;
