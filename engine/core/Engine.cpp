@@ -610,6 +610,7 @@ void EngineInternal::stepEndOfFrame() {
             for (Component* c : components) {
                 auto& list = c->gameObject().components_;
                 std::erase_if(list, [&](const auto& p) { return p.get() == c; });
+                GameObject::structureChanged();
             }
         }
         for (Handle h : std::exchange(destroyQueue_, {})) {

@@ -15,6 +15,7 @@ GameObject::GameObject(Scene& scene, std::string name) : name_(std::move(name)),
     t->owner_ = this;
     t->type_ = detail::typeInfoFor(typeid(Transform));
     components_.push_back(std::move(t));
+    structureChanged();
 }
 
 GameObject::~GameObject() = default;
@@ -33,6 +34,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component, const TypeIn
     c.type_ = type;
     c.hooks_ = hooks;
     components_.push_back(std::move(component));
+    structureChanged();
     // Objects still being built join the world's lists when they come to life.
     if (live_)
         if (EngineInternal* e = EngineInternal::tryCurrent())

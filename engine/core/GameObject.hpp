@@ -4,6 +4,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Ref.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -58,6 +59,9 @@ public:
     [[nodiscard]] std::span<const std::unique_ptr<Component>> components() const {
         return components_;
     }
+    // Grows whenever any object's children or components change (added, removed, moved),
+    // so a cache of what stands where can tell at once that nothing did.
+    [[nodiscard]] static std::uint64_t structureVersion() { return structureVersion_; }
 
     // Active object at `path` ("Canvas/Panel/Button") in the loaded scenes, or nullptr.
     static GameObject* find(std::string_view path);
@@ -66,6 +70,9 @@ public:
     static std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag);
 
 private:
+    static void structureChanged() { ++structureVersion_; }
+    static inline std::uint64_t structureVersion_ = 1;
+
     friend class Scene;
     friend class Engine;
     friend class EngineInternal;

@@ -227,6 +227,7 @@ void Transform::detachFromParent() {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
     touched(); // the world pose is now the local one
+    GameObject::structureChanged();
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
@@ -240,8 +241,10 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     glm::vec3 ws = lossyScale();
     detachFromParent();
     parent_ = parent;
-    if (parent)
+    if (parent) {
         parent->children_.push_back(this);
+        GameObject::structureChanged();
+    }
     if (worldPositionStays) {
         localPosition_ = parent ? glm::vec3(parent->worldToLocalMatrix() * glm::vec4(wp, 1)) : wp;
         localRotation_ = glm::normalize(parent ? glm::inverse(parent->rotation()) * wr : wr);

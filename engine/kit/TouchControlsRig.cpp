@@ -16,40 +16,15 @@ template <class F> void forSubtree(GameObject& o, F&& f) {
 }
 } // namespace
 
-bool TouchControlsRig::sameShape() const {
-    std::size_t i = 0;
-    bool same = true;
-    forSubtree(gameObject(), [&](GameObject& o) {
-        if (!same)
-            return;
-        if (i >= shape_.size()) {
-            same = false;
-            return;
-        }
-        const Shape& s = shape_[i++];
-        const auto& children = o.transform().children();
-        const auto components = o.components();
-        same = s.object == o.handle() && s.childCount == children.size() &&
-               (children.empty() || s.lastChild == children.back()->handle()) &&
-               s.componentCount == components.size() &&
-               s.lastComponent == components.back()->handle();
-    });
-    return same && i == shape_.size();
-}
-
 void TouchControlsRig::refreshControls() const {
-    if (!shape_.empty() && sameShape())
+    const std::uint64_t structure = GameObject::structureVersion();
+    if (structure == seenStructure_)
         return;
-    shape_.clear();
+    seenStructure_ = structure;
     sticks_.clear();
     buttons_.clear();
     forSubtree(gameObject(), [this](GameObject& o) {
-        const auto& children = o.transform().children();
-        const auto components = o.components();
-        shape_.push_back({o.handle(), children.size(),
-                          children.empty() ? Handle{} : children.back()->handle(),
-                          components.size(), components.back()->handle()});
-        for (const auto& c : components) {
+        for (const auto& c : o.components()) {
             if (c->isDestroyed())
                 continue;
             if (auto* j = detail::componentAs<TouchJoystick>(c.get()))

@@ -7,7 +7,7 @@
 
 #include <glm/glm.hpp>
 
-#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -28,22 +28,11 @@ public:
     [[nodiscard]] static TouchControlsRig* find();
 
 private:
-    // One object of the rig's subtree, depth first. Child and component lists change only
-    // by removal and by appending, and no handle is used twice, so the length and the last
-    // entry tell a list apart from any other.
-    struct Shape {
-        Handle object{};
-        std::size_t childCount = 0;
-        Handle lastChild{};
-        std::size_t componentCount = 0;
-        Handle lastComponent{};
-    };
-    // The controls among the children, found again only when the subtree changed: they
-    // are read every frame.
+    // The controls among the children, found again only when some object's children or
+    // components changed: they are read every frame.
     void refreshControls() const;
-    [[nodiscard]] bool sameShape() const;
 
-    mutable std::vector<Shape> shape_;
+    mutable std::uint64_t seenStructure_ = 0;
     mutable std::vector<Ref<TouchJoystick>> sticks_;
     mutable std::vector<Ref<TouchButton>> buttons_;
 };

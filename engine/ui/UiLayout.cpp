@@ -58,7 +58,7 @@ void UiLayout::build(std::span<Canvas* const> canvases, const Scene* kept) {
     elements_.clear();
     canvasInputs_.clear();
     nodeInputs_.clear();
-    childInputs_.clear();
+    structure_ = GameObject::structureVersion();
     graphicInputs_.clear();
     settled_ = true;
     orderCanvases(canvases, kept, ordered_);
@@ -124,13 +124,6 @@ UiElement UiLayout::note(GameObject& node, const RectTransform* rect) {
     in.position = t.localPosition();
     in.rotation = t.localRotation();
     in.scale = t.localScale();
-    in.firstChild = childInputs_.size();
-    in.childCount = t.children().size();
-    for (const Transform* child : t.children())
-        childInputs_.push_back(child->handle());
-    std::span<const std::unique_ptr<Component>> components = node.components();
-    in.componentCount = components.size();
-    in.lastComponent = components.back()->handle(); // the Transform at least
     if (rect) {
         in.rect = rect;
         in.anchorMin = rect->anchorMin;
@@ -141,7 +134,7 @@ UiElement UiLayout::note(GameObject& node, const RectTransform* rect) {
     UiElement e;
     e.object = &node;
     in.firstGraphic = graphicInputs_.size();
-    for (const auto& c : components) {
+    for (const auto& c : node.components()) {
         Graphic* g = c->isDestroyed() ? nullptr : detail::componentAs<Graphic>(c.get());
         if (!g)
             continue;
@@ -157,6 +150,9 @@ UiElement UiLayout::note(GameObject& node, const RectTransform* rect) {
 }
 
 bool UiLayout::unchanged(std::span<Canvas* const> canvases, const Scene* kept) const {
+    // Children and components anywhere: one number for all of them.
+    if (GameObject::structureVersion() != structure_)
+        return false;
     orderCanvases(canvases, kept, ordered_);
     if (ordered_.size() != canvasInputs_.size())
         return false;
@@ -182,16 +178,6 @@ bool UiLayout::unchanged(std::span<Canvas* const> canvases, const Scene* kept) c
         const Transform& t = o.transform();
         if (t.localPosition() != in.position || t.localRotation() != in.rotation ||
             t.localScale() != in.scale)
-            return false;
-        const auto& children = t.children();
-        if (children.size() != in.childCount)
-            return false;
-        for (std::size_t i = 0; i < in.childCount; ++i)
-            if (children[i]->handle() != childInputs_[in.firstChild + i])
-                return false;
-        std::span<const std::unique_ptr<Component>> components = o.components();
-        if (components.size() != in.componentCount ||
-            components.back()->handle() != in.lastComponent)
             return false;
         if (const RectTransform* r = in.rect)
             if (r->isDestroyed() || r->anchorMin != in.anchorMin || r->anchorMax != in.anchorMax ||

@@ -4,7 +4,8 @@
 // run the list backwards, so the element drawn last is found first.
 //
 // A pass notes everything it read (per canvas its screen mapping, per object its flags,
-// Transform, rectangle, children and components, per graphic whether it shows), so the
+// Transform and rectangle, per graphic whether it shows, and the world's structure
+// version for every object's children and components), so the
 // next frame can tell by comparison whether a new pass would give anything else; most
 // frames nothing on the interface moves. Comparing rather than being told keeps it
 // right for fields anyone may write (anchors, sizes, sorting orders).
@@ -16,6 +17,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -76,12 +78,6 @@ private:
         glm::vec3 position{0};
         glm::quat rotation{1, 0, 0, 0};
         glm::vec3 scale{1};
-        // Children are compared in full (an object moved out and back in keeps the
-        // length and the last entry). Components change only by removal and appending,
-        // and no handle is used twice, so the length and the last entry tell them apart.
-        std::size_t firstChild = 0, childCount = 0;
-        std::size_t componentCount = 0;
-        Handle lastComponent{};
         const RectTransform* rect = nullptr;
         glm::vec2 anchorMin{0}, anchorMax{0}, pivot{0}, sizeDelta{0};
         std::size_t firstGraphic = 0, graphicCount = 0;
@@ -102,7 +98,7 @@ private:
     mutable std::vector<Canvas*> ordered_; // scratch, kept to spare an allocation a frame
     std::vector<CanvasInput> canvasInputs_;
     std::vector<NodeInput> nodeInputs_;
-    std::vector<Handle> childInputs_;
+    std::uint64_t structure_ = 0; // GameObject::structureVersion() the pass read
     std::vector<GraphicInput> graphicInputs_;
     bool built_ = false;
     bool settled_ = false; // no rectangle would move if laid out again unchanged
