@@ -26,6 +26,7 @@
 #include "engine/physics/ContactTracker.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
+#include "engine/physics/detail/CapsuleContact.hpp"
 #include "engine/physics/detail/CollisionLayersJson.hpp"
 
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
@@ -240,6 +241,9 @@ struct PhysicsWorld::Impl {
                                                &sphereBox);
         dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
                                                &boxSphere);
+        // Likewise a capsule (every character) and a box or a ball: the closest points of
+        // their cores are found directly, and GJK is left for cores that overlap.
+        capsuleContacts.registerWith(dispatcher, config);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
         // Every pair whose boxes have parted goes in the step they part (Bullet looks at a
@@ -273,6 +277,7 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox;
     btSphereBoxCollisionAlgorithm::CreateFunc boxSphere = swapped();
+    detail::CapsuleContactFuncs capsuleContacts;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
