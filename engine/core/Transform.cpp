@@ -65,13 +65,6 @@ void Transform::touched() {
     version_ = ++versionCounter;
 }
 
-std::uint64_t Transform::version() const {
-    std::uint64_t v = version_;
-    for (const Transform* p = parent_; p; p = p->parent_)
-        v = std::max(v, p->version_);
-    return v;
-}
-
 void Transform::setLocalPosition(glm::vec3 p) {
     localPosition_ = p;
     touched();

@@ -74,8 +74,14 @@ public:
     // Shows or hides the object; wired buttons reach it as Transform.SetActive.
     void setObjectActive(bool on);
 
-    // Grows whenever this transform or one of its parents changes.
-    [[nodiscard]] std::uint64_t version() const;
+    // Grows whenever this transform or one of its parents changes. Inline: every world
+    // value kept and every system that follows a Transform asks it, many times a frame.
+    [[nodiscard]] std::uint64_t version() const {
+        std::uint64_t v = version_;
+        for (const Transform* p = parent_; p; p = p->parent_)
+            v = p->version_ > v ? p->version_ : v;
+        return v;
+    }
 
 private:
     friend class GameObject;

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -142,6 +143,15 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s, glm::vec3 sc
     }
     }
     return std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+}
+
+// Every collider's shape is compared with the one built, every step: by its bytes, which
+// is cheaper, and a NaN field does not count as a change each time.
+static_assert(sizeof(ColliderShape) == sizeof(ColliderShape::Kind) + 2 * sizeof(glm::vec3) +
+                                           2 * sizeof(float) + sizeof(Axis),
+              "ColliderShape is compared by its bytes: it must have no padding");
+bool sameShape(const ColliderShape& a, const ColliderShape& b) {
+    return std::memcmp(&a, &b, sizeof(ColliderShape)) == 0;
 }
 
 btTransform poseOf(const Transform& t) {
@@ -927,10 +937,12 @@ void PhysicsWorld::Impl::sync(bool forStep, float dt) {
             resolveOwner(rec);
         if (rec.layersVersion != layersVersion || c.layer != rec.layerName)
             resolveLayer(rec);
-        const glm::vec3 scale = moved || rec.version == 0 ? t.lossyScale() : rec.scale;
-        ColliderShape s = c.shape();
-        if (rec.version == 0 || s != rec.shape || c.isTrigger != rec.trigger ||
-            scale != rec.scale) {
+        // The scale can change only with the Transform's version.
+        const bool placed = moved || rec.version == 0;
+        const glm::vec3 scale = placed ? t.lossyScale() : rec.scale;
+        const ColliderShape s = c.shape();
+        if (rec.version == 0 || !sameShape(s, rec.shape) || c.isTrigger != rec.trigger ||
+            (placed && scale != rec.scale)) {
             rec.shape = s;
             rec.trigger = c.isTrigger;
             rec.scale = scale;
