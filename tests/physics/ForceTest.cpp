@@ -201,4 +201,42 @@ TEST(PhysicsConstraintFlags, UnknownConstraintNameIsALoadError) {
     EXPECT_NE(err.find("constraints"), std::string::npos) << err;
 }
 
+// Bodies at rest stay at rest: the solver settles a stack and a character standing on the
+// ground without sinking, drifting or jittering.
+TEST(PhysicsForces, AStackAndAStandingCharacterStayPut) {
+    engine::testing::Harness h{phystest::options()};
+    phystest::load(h, R"({"objects": [
+      {"name": "Ground", "position": [0, -0.5, 0], "scale": [20, 1, 20],
+       "components": [{"type": "BoxCollider"}]},
+      {"name": "B0", "position": [0, 0.5, 0], "components": [
+          {"type": "Rigidbody"}, {"type": "BoxCollider"}]},
+      {"name": "B1", "position": [0, 1.5, 0], "components": [
+          {"type": "Rigidbody"}, {"type": "BoxCollider"}]},
+      {"name": "B2", "position": [0, 2.5, 0], "components": [
+          {"type": "Rigidbody"}, {"type": "BoxCollider"}]},
+      {"name": "B3", "position": [0, 3.5, 0], "components": [
+          {"type": "Rigidbody"}, {"type": "BoxCollider"}]},
+      {"name": "Runner", "position": [4, 1, 0], "components": [
+          {"type": "Rigidbody", "mass": 50, "constraints": "FreezeRotation"},
+          {"type": "CapsuleCollider", "radius": 0.5, "height": 2}]}]})");
+    phystest::runFixedSteps(h, 250); // 5 s
+    struct Rest {
+        const char* name;
+        glm::vec3 at;
+    } rests[] = {{"B0", {0, 0.5f, 0}},
+                 {"B1", {0, 1.5f, 0}},
+                 {"B2", {0, 2.5f, 0}},
+                 {"B3", {0, 3.5f, 0}},
+                 {"Runner", {4, 1, 0}}};
+    for (const Rest& r : rests) {
+        SCOPED_TRACE(r.name);
+        auto* go = h.find(r.name);
+        ASSERT_TRUE(go);
+        const glm::vec3 p = go->transform().position();
+        EXPECT_NEAR(p.y, r.at.y, 0.02f);
+        EXPECT_NEAR(glm::length(glm::vec2(p.x - r.at.x, p.z - r.at.z)), 0, 0.03f);
+        EXPECT_LT(glm::length(h.component<Rigidbody>(r.name)->velocity), 0.01f);
+    }
+}
+
 } // namespace
