@@ -271,7 +271,7 @@ struct PhysicsWorld::Impl {
         // The solver stops going over the contacts once a pass changes no impulse by more
         // than 1 mN·s (a velocity change of 1 mm/s on a 1 kg body) instead of always
         // making all ten passes; contacts at rest or rolling get there in fewer (the run's
-        // solver does about two thirds of the passes it did).
+        // solver does about three fifths of the passes it did).
         world.getSolverInfo().m_leastSquaresResidualThreshold = 1e-6f; // squared, (N·s)²
     }
     ~Impl() {
