@@ -252,7 +252,8 @@ struct PhysicsWorld::Impl {
         dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
                                                &boxSphere);
         // Likewise a capsule (every character) and a box or a ball: the closest points of
-        // their cores are found directly, and GJK is left for cores that overlap.
+        // their cores are found directly, a capsule sunk into a box is parted along the
+        // least separating axis, and only a ball centred on a capsule's core goes to GJK.
         capsuleContacts.registerWith(dispatcher, config);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
