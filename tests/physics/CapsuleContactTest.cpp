@@ -1,5 +1,5 @@
-// The direct capsule contacts against Bullet's own GJK: the same contact for boxes and balls
-// in any pose and either order of the pair, and GJK still taking cores that overlap.
+// The direct capsule contacts against Bullet's own GJK and EPA: the same contact for boxes
+// and balls in any pose, a capsule sunk into a box included, and in either order of the pair.
 #include "engine/physics/detail/CapsuleContact.hpp"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
@@ -117,10 +117,10 @@ TEST(CapsuleContact, AgreesWithGjkForBoxesAndBallsInAnyPose) {
 // Two objects in a collision world of their own, one added before the other.
 struct Pair {
     btDefaultCollisionConfiguration config;
+    engine::detail::CapsuleContactFuncs funcs; // outlives the dispatcher
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
-    engine::detail::CapsuleContactFuncs funcs;
     btCollisionObject first, second;
 
     Pair(bool direct, btCollisionShape& a, const btTransform& pa, btCollisionShape& b,

@@ -52,6 +52,18 @@ void coreOf(const btCapsuleShape& capsule, const btTransform& pose, btVector3& f
     to = pose(tip);
 }
 
+// A contact at `onBox` on the box's core, in the box's frame: taken out along `normal` to
+// the box's rounded surface and into world space.
+CapsuleContact boxContact(const btTransform& boxPose, const btVector3& onBox,
+                          const btVector3& normal, float boxMargin, float depth) {
+    CapsuleContact out;
+    out.kind = CapsuleContact::Kind::Touching;
+    out.normalOnOther = boxPose.getBasis() * normal;
+    out.pointOnOther = boxPose(onBox + normal * boxMargin);
+    out.depth = depth;
+    return out;
+}
+
 // The segment a + t·d reaches into the box [-half, half] (both in the box's frame). The
 // least push that parts the shapes is along one of the box's face normals or one of the
 // segment's direction crossed with an edge: the axes that can part a segment and a box.
@@ -86,12 +98,7 @@ CapsuleContact sunkIntoBox(const btVector3& a, const btVector3& d, const btVecto
     for (int i = 0; i < 3; ++i)
         onBox[i] = std::abs(normal[i]) > 1e-4f ? std::copysign(half[i], normal[i])
                                                : std::clamp(onBox[i], -half[i], half[i]);
-    CapsuleContact out;
-    out.kind = CapsuleContact::Kind::Touching;
-    out.normalOnOther = boxPose.getBasis() * normal;
-    out.pointOnOther = boxPose(onBox + normal * boxMargin);
-    out.depth = -(push + grown);
-    return out;
+    return boxContact(boxPose, onBox, normal, boxMargin, -(push + grown));
 }
 
 } // namespace
@@ -171,11 +178,7 @@ CapsuleContact capsuleBoxContact(const btCapsuleShape& capsule, const btTransfor
     const btVector3 onSegment = a + d * c.t;
     const btVector3 onBox = clampToBox(onSegment, half);
     const btVector3 normal = (onSegment - onBox) / distance;
-    out.kind = CapsuleContact::Kind::Touching;
-    out.normalOnOther = boxPose.getBasis() * normal;
-    out.pointOnOther = boxPose(onBox + normal * box.getMargin());
-    out.depth = distance - grown;
-    return out;
+    return boxContact(boxPose, onBox, normal, box.getMargin(), distance - grown);
 }
 
 CapsuleContact capsuleSphereContact(const btCapsuleShape& capsule, const btTransform& capsulePose,
