@@ -1,10 +1,11 @@
 // The named popup registry: hidden at creation and closed by its OK button, shown by name
 // with its texts, closers that count from each showing, a decoration that lives one second,
-// its sound only while "Sound" is 1, and registries that outlive their scene until a newer
-// one has come and their own work is done.
+// its sound only while "Sound" is 1, a notice that lacks the chest its text names, and
+// registries that outlive their scene until a newer one has come and their work is done.
 #include "MenuTestScenes.hpp"
 
 #include "game/frontend/GenericPopup.hpp"
+#include "game/frontend/PopupNotice.hpp"
 
 #include "engine/ui/Text.hpp"
 
@@ -138,6 +139,27 @@ TEST(Registry, TheSoundPlaysOnlyWhileSoundIsOne) {
         show("reward");
         EXPECT_EQ(adstest::soundCount(h, "Registry", "oneshot"), c.plays);
     }
+}
+
+// A notice that names the chest's amount without a chest to read it from says so and
+// shows its text as it stands.
+TEST(Registry, ANoticeWithoutItsChestShowsItsTextAsItStands) {
+    engine::testing::Harness h(adstest::options());
+    ASSERT_EQ(h.loadSceneText(R"({ "objects": [
+          { "name": "Registry", "components": [
+              { "type": "frontend.GenericPopup", "popups": [
+                  { "popupName": "reward", "panel": "Registry/Reward",
+                    "description": "Registry/Reward/Description" } ] } ],
+            "children": [ { "name": "Reward", "children": [
+                { "name": "Description", "components": [ { "type": "Text" } ] } ] } ] },
+          { "name": "Notice", "components": [ { "type": "frontend.PopupNotice",
+              "popupName": "reward", "description": "{rewardCash} cash added." } ] } ] })"),
+              "");
+    h.component<game::frontend::PopupNotice>("Notice")->Show();
+    EXPECT_TRUE(shown(h, kReward));
+    EXPECT_EQ(h.component<engine::Text>("Registry/Reward/Description")->text(),
+              "{rewardCash} cash added.");
+    EXPECT_TRUE(h.logged(LogLevel::Error, "has no chest to take the amount from"));
 }
 
 std::size_t registries() {
