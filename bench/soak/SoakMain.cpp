@@ -2,7 +2,6 @@
 // scene of the build list while the autoplay bot plays, to show that memory stays flat.
 //
 //   soak [--seconds S] [--slice G] [--warmup C] [--heap-allowance-mb H] [--rss-allowance-mb R]
-//        [--registry-kb K]
 //
 // S is wall-clock seconds (default 300). The game starts at the start scene, as a launch
 // does; then each cycle loads every other scene of the build list in turn and plays it for
@@ -12,10 +11,8 @@
 // cycle: the resident set (/proc/self/statm), the heap in use (mallinfo2), and the live
 // and kept objects, which say what grew. The first C cycles (default 3) are warm-up; the
 // run fails (exit 1) when, from the end of warm-up to the last cycle, the heap grew by more
-// than H MiB (default 2) or the resident set by more than R MiB (default 8). Each visit
-// to the menu keeps one more popup registry on purpose (older ones keep working), so the
-// heap may also grow by K KiB (default 48) for each registry added after warm-up; that
-// growth is reported apart. Preferences go to a fresh folder that is removed at the end.
+// than H MiB (default 2) or the resident set by more than R MiB (default 8). Preferences
+// go to a fresh folder that is removed at the end.
 #include "Autoplay.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
@@ -25,7 +22,6 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/modules/Modules.hpp"
 #include "game/Register.hpp"
-#include "game/frontend/GenericPopup.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -49,15 +45,13 @@ struct Memory {
     double residentMb = 0;
     double heapMb = 0; // allocated and not yet freed, mapped blocks included
     std::size_t objects = 0;
-    std::size_t kept = 0;       // objects kept across scene loads
-    std::size_t registries = 0; // popup registries, one more kept for each menu visit
+    std::size_t kept = 0; // objects kept across scene loads
 };
 
 Memory measure(engine::Engine& engine) {
     Memory m;
     m.objects = engine::ObjectTable::liveCount();
     m.kept = engine.keptScene().objects().size();
-    m.registries = engine::findObjectsOfType<game::frontend::GenericPopup>(true).size();
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
@@ -101,7 +95,6 @@ struct Options {
     double slice = 40;
     int warmup = 3;
     double heapAllowanceMb = 2;
-    double registryKb = 48;
     double rssAllowanceMb = 8;
 };
 
@@ -126,8 +119,6 @@ bool parse(int argc, char** argv, Options& o) {
             o.warmup = int(v);
         } else if (arg == "--heap-allowance-mb") {
             o.heapAllowanceMb = v;
-        } else if (arg == "--registry-kb") {
-            o.registryKb = v;
         } else if (arg == "--rss-allowance-mb") {
             o.rssAllowanceMb = v;
         } else {
@@ -241,15 +232,11 @@ int main(int argc, char** argv) {
 
     const double heapGrowth = last.heapMb - warm.heapMb;
     const double rssGrowth = last.residentMb - warm.residentMb;
-    const std::size_t newRegistries =
-        last.registries > warm.registries ? last.registries - warm.registries : 0;
-    const double registryMb = double(newRegistries) * o.registryKb / 1024.0;
-    std::printf("soak: after warm-up the heap grew %+.2f MB (allowed %g, plus %.2f for %zu "
-                "popup registries kept by design), RSS %+.2f MB (allowed %g, plus the same); "
-                "objects %zu to %zu, kept %zu to %zu\n",
-                heapGrowth, o.heapAllowanceMb, registryMb, newRegistries, rssGrowth,
-                o.rssAllowanceMb, warm.objects, last.objects, warm.kept, last.kept);
-    if (heapGrowth > o.heapAllowanceMb + registryMb || rssGrowth > o.rssAllowanceMb + registryMb) {
+    std::printf("soak: after warm-up the heap grew %+.2f MB (allowed %g), RSS %+.2f MB "
+                "(allowed %g); objects %zu to %zu, kept %zu to %zu\n",
+                heapGrowth, o.heapAllowanceMb, rssGrowth, o.rssAllowanceMb, warm.objects,
+                last.objects, warm.kept, last.kept);
+    if (heapGrowth > o.heapAllowanceMb || rssGrowth > o.rssAllowanceMb) {
         std::printf("soak: FAILED: memory grew beyond the allowance\n");
         return 1;
     }

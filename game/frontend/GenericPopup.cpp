@@ -25,20 +25,60 @@ void Popup::reflect(engine::RecordBuilder<Popup>& b) {
         .field("additionalObjs", &Popup::additionalObjs);
 }
 
+GenericPopup::PendingWork::PendingWork(GenericPopup& owner) : owner_(&owner) {
+    ++owner.pendingWork_;
+}
+
+GenericPopup::PendingWork::~PendingWork() {
+    // A routine stopped before its end (its registry hidden or destroyed) counts off here.
+    if (owner_)
+        --owner_->pendingWork_;
+}
+
+void GenericPopup::PendingWork::finish() {
+    if (!owner_)
+        return;
+    GenericPopup& owner = *owner_;
+    owner_ = {};
+    --owner.pendingWork_;
+    owner.removeIfIdle();
+}
+
 void GenericPopup::awake() {
+    // Every visit to the menu brings a registry; the one before would otherwise be kept
+    // for the rest of the session.
+    if (instance && instance.get() != this)
+        instance->retire();
     instance = this;
     engine::SceneManager::dontDestroyOnLoad(gameObject());
+    const engine::Ref<GenericPopup> self(this);
     for (const Popup& popup : popups) {
         if (popup.panel)
             popup.panel->setActive(false);
         if (popup.btn_ok) {
             engine::Ref<engine::GameObject> panel = popup.panel;
-            popup.btn_ok->onClick.addListener([panel] {
+            popup.btn_ok->onClick.addListener([self, panel] {
                 if (panel)
                     panel->setActive(false);
+                if (self)
+                    self->removeIfIdle();
             });
         }
     }
+}
+
+void GenericPopup::retire() {
+    retired_ = true;
+    removeIfIdle();
+}
+
+void GenericPopup::removeIfIdle() {
+    if (!retired_ || pendingWork_ > 0 || isDestroyed())
+        return;
+    for (const Popup& popup : popups)
+        if (popup.panel && popup.panel->activeSelf())
+            return; // on show until its OK button closes it
+    engine::destroy(gameObject());
 }
 
 bool GenericPopup::ShowPopup(std::string name, std::string heading, std::string description,
@@ -72,6 +112,7 @@ bool GenericPopup::ShowPopup(std::string name, std::string heading, std::string 
 void GenericPopup::BtnOkClick(engine::Ref<engine::GameObject> ObjectToDisable) {
     if (ObjectToDisable)
         ObjectToDisable->setActive(false);
+    removeIfIdle();
 }
 
 void GenericPopup::OnPoppersDestroy(engine::Ref<engine::GameObject> poppers) {
@@ -80,15 +121,19 @@ void GenericPopup::OnPoppersDestroy(engine::Ref<engine::GameObject> poppers) {
 }
 
 engine::Coroutine GenericPopup::hideAfter(engine::Ref<engine::GameObject> panel, float seconds) {
+    PendingWork work(*this);
     co_await engine::waitForSeconds(seconds);
     if (panel)
         panel->setActive(false);
+    work.finish();
 }
 
 engine::Coroutine GenericPopup::destroyAfter(engine::Ref<engine::GameObject> decoration,
                                              float seconds) {
+    PendingWork work(*this);
     co_await engine::waitForSeconds(seconds);
     OnPoppersDestroy(std::move(decoration));
+    work.finish();
 }
 
 } // namespace game::frontend

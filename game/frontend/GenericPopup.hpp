@@ -1,6 +1,8 @@
 // GenericPopup: a registry of named message boxes that outlives scene loads. A caller shows
 // one by name with a heading and a description, optionally letting it close itself after a
-// few seconds; the popup may bring a short-lived decoration and play its sound.
+// few seconds; the popup may bring a short-lived decoration and play its sound. Each load
+// of its scene brings a new registry; the one before keeps working until its timed closes
+// and decorations have run and no popup of it is on show, and then removes itself.
 #pragma once
 
 #include "engine/audio/AudioClip.hpp"
@@ -40,7 +42,8 @@ struct Popup {
 
 class GenericPopup : public engine::Behaviour {
 public:
-    // The registry created last. Older ones from earlier loads keep working.
+    // The registry created last. An older one keeps working until it has nothing left to
+    // do, then goes.
     static engine::Ref<GenericPopup> instance;
     // Plays the popups' sounds.
     engine::Ref<engine::AudioSource> startAudioSource;
@@ -52,7 +55,8 @@ public:
     // Seconds the decoration stays before it is destroyed.
     static constexpr float decorationLife = 1;
 
-    // Becomes the instance, is kept across loads, hides every popup and wires its OK button.
+    // Becomes the instance (retiring the one before), is kept across loads, hides every
+    // popup and wires its OK button.
     void awake() override;
 
     // Shows the first popup called `name` with the texts; with DisablePopup it hides 3 s
@@ -65,8 +69,30 @@ public:
     void OnPoppersDestroy(engine::Ref<engine::GameObject> poppers);
 
 private:
+    // Counts one routine of this registry as pending work for as long as its frame lives,
+    // however the routine ends.
+    class PendingWork {
+    public:
+        explicit PendingWork(GenericPopup& owner);
+        ~PendingWork();
+        PendingWork(const PendingWork&) = delete;
+        PendingWork& operator=(const PendingWork&) = delete;
+        // The work is done: stops counting and lets a retired registry go.
+        void finish();
+
+    private:
+        engine::Ref<GenericPopup> owner_;
+    };
+
     engine::Coroutine hideAfter(engine::Ref<engine::GameObject> panel, float seconds);
     engine::Coroutine destroyAfter(engine::Ref<engine::GameObject> decoration, float seconds);
+    // A newer registry is the instance now: this one goes once it is idle.
+    void retire();
+    // Destroys a retired registry that has no pending work and no popup on show.
+    void removeIfIdle();
+
+    int pendingWork_ = 0; // timed closes and decorations still to run
+    bool retired_ = false;
 };
 
 } // namespace game::frontend

@@ -4,7 +4,26 @@
 
 #include "engine/core/Log.hpp"
 
+#include <string_view>
+
 namespace game::frontend {
+
+std::string PopupNotice::filled(std::string text) const {
+    const std::string_view field = rewardCashField;
+    std::size_t at = text.find(field);
+    if (at == std::string::npos)
+        return text;
+    if (!chest) {
+        engine::Log::error("The notice " + popupName + " names " + std::string(field) +
+                               " but has no chest to take the amount from.",
+                           this);
+        return text;
+    }
+    const std::string amount = std::to_string(chest->rewardCash);
+    for (; at != std::string::npos; at = text.find(field, at + amount.size()))
+        text.replace(at, field.size(), amount);
+    return text;
+}
 
 void PopupNotice::Show() {
     if (!GenericPopup::instance) {
@@ -12,7 +31,8 @@ void PopupNotice::Show() {
             "No popup registry is loaded; the notice " + popupName + " is not shown.", this);
         return;
     }
-    GenericPopup::instance->ShowPopup(popupName, heading, description, DisablePopup);
+    GenericPopup::instance->ShowPopup(popupName, filled(heading), filled(description),
+                                      DisablePopup);
 }
 
 } // namespace game::frontend

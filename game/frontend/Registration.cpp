@@ -145,6 +145,7 @@ void registerComponents() {
         .field("heading", &PopupNotice::heading)
         .field("description", &PopupNotice::description)
         .field("DisablePopup", &PopupNotice::DisablePopup)
+        .field("chest", &PopupNotice::chest)
         .op("Show", &PopupNotice::Show);
 
     registry.add<TyperWriter>("frontend.TyperWriter")

@@ -69,6 +69,13 @@ void Sample::start() {
 void Sample::update() {
     if (!cardDeck)
         return;
+    // A drag stopped at either end leaves the deck already resting on the end card, so no
+    // arrival follows it: take the card in front from the drag itself. A drag that glides
+    // on is read when it arrives.
+    const bool swiping = cardDeck->isSwiping;
+    if (deckWasSwiping_ && !swiping && cardDeck->offsett == float(cardDeck->index))
+        OnCardChanged(cardDeck->index);
+    deckWasSwiping_ = swiping;
     if (engine::Input::getKeyUp(engine::KeyCode::LeftArrow))
         cardDeck->SetCurrentIndex(cardDeck->GetCurrentIndex() - 1);
     if (engine::Input::getKeyUp(engine::KeyCode::RightArrow))

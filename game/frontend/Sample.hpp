@@ -54,7 +54,8 @@ public:
     // Gives the first character its watched video, makes sure "skinNum" exists, takes the
     // caption's prefix and listens to the carousel.
     void start() override;
-    // The arrow keys step the carousel back and forward.
+    // Reads the card in front when a drag ends; the arrow keys step the carousel back and
+    // forward.
     void update() override;
 
     // A deck position came to rest in front: shows its controls and caption.
@@ -75,6 +76,8 @@ private:
     bool unlockState(int character, int& counter, int& required) const;
     void showLocked(int remaining);
     void showUnlocked();
+
+    bool deckWasSwiping_ = false; // the carousel's drag as this screen last saw it
 };
 
 } // namespace game::frontend

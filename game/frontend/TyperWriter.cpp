@@ -47,17 +47,35 @@ void TyperWriter::awake() {
     }
     story = txt->text();
     txt->setText("");
-    startCoroutine("PlayText");
+    routine_ = startCoroutine("PlayText");
+}
+
+void TyperWriter::onDisable() {
+    if (!routine_)
+        return;
+    // Hiding stops the reveal; a question answered before its text was out would otherwise
+    // read cut short at every later showing, as it types only once.
+    stopCoroutine(routine_);
+    routine_ = 0;
+    std::string rest;
+    for (std::size_t i = typed_; i < steps_.size(); ++i)
+        rest += steps_[i];
+    steps_.clear();
+    if (txt && !rest.empty())
+        txt->setText(txt->text() + rest);
 }
 
 engine::Coroutine TyperWriter::PlayText() {
-    for (const std::string& unit : units(story)) {
-        if (!txt)
-            co_return;
+    steps_ = units(story);
+    typed_ = 0;
+    while (typed_ < steps_.size() && txt) {
+        const std::string& unit = steps_[typed_++];
         if (!unit.empty())
             txt->setText(txt->text() + unit);
         co_await engine::waitForSeconds(textTimer);
     }
+    steps_.clear();
+    routine_ = 0;
 }
 
 } // namespace game::frontend

@@ -1,6 +1,7 @@
 // TyperWriter: reveals the text of the text element on its object one character at a time,
 // pausing textTimer seconds of game time after each. It runs once per creation; text set on
-// the element meanwhile stays, and the rest is appended behind it.
+// the element meanwhile stays, and the rest is appended behind it. Hidden before the end,
+// it appends the rest at once, so the next showing reads in full.
 #pragma once
 
 #include "engine/core/Behaviour.hpp"
@@ -24,6 +25,8 @@ public:
 
     // Takes the story, empties the element and starts PlayText.
     void awake() override;
+    // A reveal still under way completes the text at once.
+    void onDisable() override;
 
     // Appends the story's characters one by one, waiting textTimer after each.
     engine::Coroutine PlayText();
@@ -32,6 +35,11 @@ public:
     // takes two steps (the whole character on the first, nothing on the second). Bytes
     // that are not UTF-8 take a step each.
     [[nodiscard]] static std::vector<std::string> units(std::string_view text);
+
+private:
+    std::vector<std::string> steps_;  // the story's steps while a reveal runs
+    std::size_t typed_ = 0;           // steps appended by the running reveal
+    engine::CoroutineId routine_ = 0; // the running reveal, 0 when none
 };
 
 } // namespace game::frontend

@@ -1,11 +1,13 @@
 // SimpleRotate: spins its object about the world's up axis each time it is shown, one turn
-// of `angle` degrees every `time` seconds, endlessly and evenly.
+// of `angle` degrees every `time` seconds, endlessly and evenly. A new showing replaces the
+// spin of the one before.
 #pragma once
 
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/tween/Easing.hpp"
+#include "engine/tween/Tween.hpp"
 
 namespace game::ui {
 
@@ -21,6 +23,9 @@ public:
     engine::Ease easeType = engine::Ease::OutElastic;
 
     void onEnable() override;
+
+private:
+    engine::TweenHandle spin_; // the running spin, which goes on while the object is hidden
 };
 
 } // namespace game::ui

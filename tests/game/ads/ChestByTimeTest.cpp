@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -246,25 +247,45 @@ TEST(Chest, AStoredInstantThatDoesNotParseIsReportedAndTheChestLocksAfresh) {
     }
 }
 
-TEST(ChestMenu, TheMenuChestOpensPaysAndAnnouncesTheReward) {
-    engine::testing::Harness h(adstest::options());
-    PlayerPrefs::setString(kKey, unlockInstant::encode(h.wallClock().utcTicks() - kHour));
-    ASSERT_EQ(h.loadSceneFile("menu"), "");
-    h.runFrames(1);
-    ASSERT_TRUE(h.find("Canvas/Chest/Unlocked")->activeInHierarchy());
-    EXPECT_EQ(h.component<engine::Text>("Canvas/ChestInfo/Text")->text(), "Get 100 cash Now.");
+// The real menu with its chest's rewardCash set to `reward`.
+nlohmann::json menuWithChestReward(int reward) {
+    std::ifstream file(std::string(FUSETAG_ASSETS_DIR) + "/scenes/menu.json");
+    nlohmann::json menu = nlohmann::json::parse(file);
+    for (auto& object : menu["objects"])
+        if (object.value("name", "") == "ChestByTime")
+            for (auto& component : object["components"])
+                if (component.value("type", "") == "ads.ChestByTime")
+                    component["rewardCash"] = reward;
+    return menu;
+}
 
-    h.component<engine::Button>("Canvas/Chest/Unlocked/BtnClaim")->press();
-    h.runFrames(1);
-    EXPECT_EQ(Constants::Cash(), 200);
-    EXPECT_TRUE(h.find("Canvas/Chest/Locked")->activeInHierarchy());
-    EXPECT_EQ(h.component<engine::Text>("Canvas/ChestInfo/Text")->text(),
-              "Get 100 cash in 4 : 0 : 0 .");
-    EXPECT_TRUE(h.find("PopupRegistry/Reward")->activeInHierarchy());
-    EXPECT_EQ(h.component<engine::Text>("PopupRegistry/Reward/Panel/Heading")->text(),
-              "Chest opened!");
-    h.runSeconds(3.05);
-    EXPECT_FALSE(h.find("PopupRegistry/Reward")->activeInHierarchy()) << "the notice closes";
+TEST(ChestMenu, TheMenuChestOpensPaysAndAnnouncesTheReward) {
+    // The scene's own amount, and another set on the chest: the notice names what is paid.
+    for (const int reward : {100, 250}) {
+        SCOPED_TRACE(reward);
+        engine::testing::Harness h(adstest::options());
+        PlayerPrefs::setString(kKey, unlockInstant::encode(h.wallClock().utcTicks() - kHour));
+        ASSERT_EQ(h.loadScene(menuWithChestReward(reward), "menu"), "");
+        h.runFrames(1);
+        ASSERT_TRUE(h.find("Canvas/Chest/Unlocked")->activeInHierarchy());
+        const std::string n = std::to_string(reward);
+        EXPECT_EQ(h.component<engine::Text>("Canvas/ChestInfo/Text")->text(),
+                  "Get " + n + " cash Now.");
+
+        h.component<engine::Button>("Canvas/Chest/Unlocked/BtnClaim")->press();
+        h.runFrames(1);
+        EXPECT_EQ(Constants::Cash(), 100 + reward);
+        EXPECT_TRUE(h.find("Canvas/Chest/Locked")->activeInHierarchy());
+        EXPECT_EQ(h.component<engine::Text>("Canvas/ChestInfo/Text")->text(),
+                  "Get " + n + " cash in 4 : 0 : 0 .");
+        EXPECT_TRUE(h.find("PopupRegistry/Reward")->activeInHierarchy());
+        EXPECT_EQ(h.component<engine::Text>("PopupRegistry/Reward/Panel/Heading")->text(),
+                  "Chest opened!");
+        EXPECT_EQ(h.component<engine::Text>("PopupRegistry/Reward/Panel/Description")->text(),
+                  n + " cash added to your balance.");
+        h.runSeconds(3.05);
+        EXPECT_FALSE(h.find("PopupRegistry/Reward")->activeInHierarchy()) << "the notice closes";
+    }
 }
 
 } // namespace

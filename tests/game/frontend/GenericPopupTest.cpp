@@ -1,9 +1,11 @@
 // The named popup registry: hidden at creation and closed by its OK button, shown by name
 // with its texts, closers that count from each showing, a decoration that lives one second,
-// its sound only while "Sound" is 1, and registries that outlive their scene.
+// its sound only while "Sound" is 1, a notice that lacks the chest its text names, and
+// registries that outlive their scene until a newer one has come and their work is done.
 #include "MenuTestScenes.hpp"
 
 #include "game/frontend/GenericPopup.hpp"
+#include "game/frontend/PopupNotice.hpp"
 
 #include "engine/ui/Text.hpp"
 
@@ -15,6 +17,7 @@ namespace {
 
 using engine::LogLevel;
 using game::frontend::GenericPopup;
+using game::frontend::Popup;
 using menutest::shown;
 
 constexpr const char* kReward = "Registry/Reward";
@@ -138,18 +141,95 @@ TEST(Registry, TheSoundPlaysOnlyWhileSoundIsOne) {
     }
 }
 
+// A notice that names the chest's amount without a chest to read it from says so and
+// shows its text as it stands.
+TEST(Registry, ANoticeWithoutItsChestShowsItsTextAsItStands) {
+    engine::testing::Harness h(adstest::options());
+    ASSERT_EQ(h.loadSceneText(R"({ "objects": [
+          { "name": "Registry", "components": [
+              { "type": "frontend.GenericPopup", "popups": [
+                  { "popupName": "reward", "panel": "Registry/Reward",
+                    "description": "Registry/Reward/Description" } ] } ],
+            "children": [ { "name": "Reward", "children": [
+                { "name": "Description", "components": [ { "type": "Text" } ] } ] } ] },
+          { "name": "Notice", "components": [ { "type": "frontend.PopupNotice",
+              "popupName": "reward", "description": "{rewardCash} cash added." } ] } ] })"),
+              "");
+    h.component<game::frontend::PopupNotice>("Notice")->Show();
+    EXPECT_TRUE(shown(h, kReward));
+    EXPECT_EQ(h.component<engine::Text>("Registry/Reward/Description")->text(),
+              "{rewardCash} cash added.");
+    EXPECT_TRUE(h.logged(LogLevel::Error, "has no chest to take the amount from"));
+}
+
+std::size_t registries() {
+    return engine::findObjectsOfType<GenericPopup>(true).size();
+}
+
 TEST(Registry, RegistriesOutliveTheirSceneAndTheNewestIsTheInstance) {
     engine::testing::Harness h(adstest::options());
     load(h);
-    GenericPopup* first = GenericPopup::instance.get();
+    const engine::Ref<GenericPopup> first = GenericPopup::instance;
+    const engine::Ref<engine::GameObject> firstReward = first->popups[1].panel;
+    EXPECT_TRUE(show("reward", true));       // closes itself 3 s later
     engine::SceneManager::loadScene("menu"); // the menu brings a registry of its own
     h.runFrames(2);
     ASSERT_TRUE(GenericPopup::instance);
-    EXPECT_NE(GenericPopup::instance.get(), first);
+    EXPECT_NE(GenericPopup::instance, first);
     EXPECT_TRUE(GenericPopup::instance->ShowPopup("noVideo", "No video", "Try later.", true));
     EXPECT_TRUE(shown(h, "PopupRegistry/NoVideo"));
-    EXPECT_TRUE(first->ShowPopup("reward", "Still here", "", false)) << "the older one works";
-    EXPECT_TRUE(shown(h, kReward));
+    ASSERT_TRUE(first) << "the older one stays while its timed close is pending";
+    EXPECT_TRUE(firstReward->activeInHierarchy());
+    EXPECT_TRUE(first->ShowPopup("plain", "Still here", "", false)) << "and still works";
+    first->BtnOkClick(first->popups[2].panel);
+    h.runSeconds(2.9);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(firstReward->activeInHierarchy());
+    h.runSeconds(0.15);
+    EXPECT_FALSE(first) << "gone with its closer, panel and all";
+    EXPECT_EQ(registries(), 1u);
+}
+
+// Every visit to the menu brings a registry; the ones before go, so a long session keeps
+// one. The newest still brings its decoration with its first showing.
+TEST(Registry, VisitsToTheMenuKeepOneRegistry) {
+    engine::testing::Harness h(adstest::options());
+    menutest::enterMenuDirectly(h);
+    const std::size_t kept = h.engine().keptScene().objects().size();
+    for (int visit = 1; visit <= 4; ++visit) {
+        SCOPED_TRACE(visit);
+        engine::Ref<GenericPopup> before = GenericPopup::instance;
+        // The chest's notice: a timed close and a decoration, still pending as the menu goes.
+        ASSERT_TRUE(before->ShowPopup("reward", "Chest opened!", "100 cash", true));
+        engine::SceneManager::loadScene("menu");
+        h.runFrames(2);
+        ASSERT_TRUE(before);
+        h.runSeconds(3.05);
+        EXPECT_FALSE(before);
+        EXPECT_EQ(registries(), 1u);
+        EXPECT_EQ(h.engine().keptScene().objects().size(), kept);
+    }
+    const Popup& reward = GenericPopup::instance->popups.front();
+    ASSERT_TRUE(GenericPopup::instance->ShowPopup("reward", "Well done", "", true));
+    ASSERT_FALSE(reward.additionalObjs.empty());
+    ASSERT_TRUE(reward.additionalObjs.front());
+    EXPECT_TRUE(reward.additionalObjs.front()->activeInHierarchy());
+}
+
+// A notice left open (no timed close) on the older registry stays until its OK button.
+TEST(Registry, AnOlderRegistryWithANoticeOnShowGoesWhenItIsClosed) {
+    engine::testing::Harness h(adstest::options());
+    menutest::enterMenuDirectly(h);
+    const engine::Ref<GenericPopup> first = GenericPopup::instance;
+    ASSERT_TRUE(first->ShowPopup("noVideo", "No video", "Try later.", false));
+    engine::SceneManager::loadScene("menu");
+    h.runSeconds(5);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->popups[1].panel->activeInHierarchy());
+    first->popups[1].btn_ok->press();
+    h.runFrames(2);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(registries(), 1u);
 }
 
 } // namespace

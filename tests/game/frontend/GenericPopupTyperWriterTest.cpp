@@ -1,5 +1,6 @@
 // The typewriter: its pace (one character, then a pause), one character a frame without a
-// pause, text set meanwhile kept in front, and the steps of a text that is not plain ASCII.
+// pause, text set meanwhile kept in front, a reveal hidden before its end completing its
+// text, and the steps of a text that is not plain ASCII.
 #include "MenuTestScenes.hpp"
 
 #include "game/frontend/TyperWriter.hpp"
@@ -61,6 +62,38 @@ TEST(TyperWriter, TextSetMeanwhileStaysAndTheRestFollowsIt) {
     h.component<engine::Text>("Story")->setText("Hi! ");
     h.runSeconds(1);
     EXPECT_EQ(text(h), "Hi! llo");
+}
+
+// The menu's free-cash question types its text once; answering it before the text is out
+// hides the typewriter, and the next opening still reads the whole question.
+TEST(TyperWriter, HiddenBeforeTheEndItCompletesItsTextForTheNextShowing) {
+    constexpr const char* kStory = "Watch a short video and get 50 cash.";
+    constexpr const char* kDescription = "Canvas/PopupFreeCash/Question/Description";
+    struct Case {
+        const char* answer; // pressed while the text is still being typed
+        const char* close;  // then closes what the answer left open
+    };
+    for (const Case& c :
+         {Case{"Canvas/PopupFreeCash/Question/BtnWatch", "Canvas/PopupFreeCash/NoVideo/BtnOk"},
+          Case{"Canvas/PopupFreeCash/Question/BtnClose", nullptr}}) {
+        SCOPED_TRACE(c.answer);
+        engine::testing::Harness h(adstest::options());
+        menutest::enterMenuDirectly(h); // no ad facade: WATCH answers with the no-video popup
+        menutest::press(h, "Canvas/BtnFreeCash");
+        h.runSeconds(0.3);
+        const std::string partial = h.component<engine::Text>(kDescription)->text();
+        ASSERT_LT(partial.size(), std::string(kStory).size());
+        ASSERT_EQ(partial, std::string(kStory).substr(0, partial.size()));
+        menutest::press(h, c.answer);
+        if (c.close)
+            menutest::press(h, c.close);
+        ASSERT_FALSE(menutest::shown(h, kDescription));
+        EXPECT_EQ(h.component<engine::Text>(kDescription)->text(), kStory);
+        menutest::press(h, "Canvas/BtnFreeCash");
+        ASSERT_TRUE(menutest::shown(h, kDescription));
+        h.runSeconds(1.5);
+        EXPECT_EQ(h.component<engine::Text>(kDescription)->text(), kStory) << "typed once";
+    }
 }
 
 TEST(TyperWriter, StepsFollowSixteenBitUnits) {

@@ -7,6 +7,8 @@
 #include "game/frontend/Sample.hpp"
 
 #include "engine/input/Input.hpp"
+#include "engine/platform/Screen.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/ui/Text.hpp"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,25 @@ protected:
         return State::Chosen;
     }
     [[nodiscard]] std::string badge() const { return h.component<engine::Text>(kCount)->text(); }
+    [[nodiscard]] std::string caption() const {
+        return h.component<engine::Text>(kCaption)->text();
+    }
+    // Drags the mouse from the middle of the screen by `worldX` at the card depth and lets
+    // go there, a frame apiece.
+    void drag(float worldX) {
+        const engine::Camera* camera = engine::Camera::main();
+        const glm::vec2 from(engine::Screen::width() / 2.0f, engine::Screen::height() / 2.0f);
+        const glm::vec3 at =
+            camera->screenToWorldPoint({from, CardDeckInterface::CAMERA_TO_CARD_DISTANCE});
+        const glm::vec2 to(camera->worldToScreenPoint(at + glm::vec3(worldX, 0, 0)));
+        Input::simulateMouseMove(from);
+        Input::simulateMouseDown(0, from);
+        h.runFrames(1);
+        Input::simulateMouseMove(to);
+        h.runFrames(1);
+        Input::simulateMouseUp(0, to);
+        h.runFrames(1);
+    }
     // Presses the watch button and lets the scripted video play to its end.
     void watchToTheEnd() {
         press(h, kWatch);
@@ -189,6 +210,47 @@ TEST_F(SelectionScreen, SelectingSwapsTheMenuModelAndMovingOnShowsSelectAgain) {
     bringToFront(0);
     EXPECT_EQ(state(), State::Unlocked) << "the first character is free but no longer chosen";
     bringToFront(2);
+    EXPECT_EQ(state(), State::Chosen);
+}
+
+// A drag past either end stops the deck on the end card without a glide, so no arrival
+// is reported; the screen still shows and selects that card.
+TEST_F(SelectionScreen, ADragToEitherEndShowsAndSelectsTheCardInFront) {
+    struct Case {
+        int from;    // the character resting in front before the drag
+        float by;    // world units at the card depth; far past the end
+        int front;   // the end character the drag leaves in front
+        State state; // what it shows
+        std::string caption;
+        std::string badge; // for a locked one: videos still needed
+    };
+    PlayerPrefs::setInt("skinAds1", 1);
+    PlayerPrefs::setInt("skinAds2", 2);
+    open();
+    for (const Case& c : {Case{1, -5, 3, State::Locked, "Meet Sunny, all smiles and speed", "3"},
+                          Case{2, 5, 0, State::Chosen, "Meet Blaze, the red rocket", ""}}) {
+        SCOPED_TRACE(c.front);
+        bringToFront(c.from);
+        drag(c.by);
+        h.runFrames(2);
+        ASSERT_EQ(deck->GetCurrentIndex(), c.front);
+        ASSERT_EQ(deck->offsett, float(deck->index)) << "at rest on the end card";
+        EXPECT_EQ(Sample::instance->currentCardFront, c.front);
+        EXPECT_EQ(state(), c.state);
+        EXPECT_EQ(caption(), c.caption);
+        if (c.state == State::Locked) {
+            EXPECT_EQ(badge(), c.badge);
+        }
+    }
+
+    // Unlocked at the far end, and selected from there.
+    PlayerPrefs::setInt("skinAds3", 3);
+    bringToFront(1);
+    drag(-5);
+    h.runFrames(2);
+    ASSERT_EQ(state(), State::Unlocked);
+    press(h, kSelect);
+    EXPECT_EQ(PlayerPrefs::getInt("skinNum"), 3);
     EXPECT_EQ(state(), State::Chosen);
 }
 

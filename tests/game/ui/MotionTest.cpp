@@ -1,6 +1,6 @@
 // The motion helpers' tweens on show (slide, unfold, spin) and what hiding does, the panel
 // switch on a toggle, and the drag threshold scaled to the pixel density.
-#include "../ads/AdsTestScenes.hpp"
+#include "../frontend/MenuTestScenes.hpp"
 
 #include "game/ui/SimpleMove.hpp"
 #include "game/ui/uiSCrollerAdjustment.hpp"
@@ -89,6 +89,30 @@ TEST(Motion, SimpleRotateSpinsEvenlyAboutTheUpAxisWithoutEnd) {
         EXPECT_NEAR(std::abs(glm::axis(q).y), 1, 1e-3);
     }
     EXPECT_TRUE(engine::Tween::isTweening(*h.find("Canvas/Panel")));
+}
+
+// The menu's free-cash coin is hidden and shown again by every visit to the character
+// screen; each showing spins it at its own pace, not on top of the spin before.
+TEST(Motion, SimpleRotateSpinsAtOnePaceHoweverOftenItIsShown) {
+    engine::testing::Harness h(adstest::options());
+    engine::PlayerPrefs::setInt("tutorial", 1); // the character screen's button shows
+    menutest::enterMenuDirectly(h);
+    const engine::Transform& coin = h.find("Canvas/BtnFreeCash/Coin")->transform();
+    // Degrees turned in half a second; a turn takes 2.5 s, so 72.
+    auto turned = [&] {
+        const glm::quat before = coin.rotation();
+        h.runSeconds(0.5);
+        return glm::degrees(glm::angle(coin.rotation() * glm::inverse(before)));
+    };
+    EXPECT_NEAR(turned(), 72, 3);
+    for (int visit = 1; visit <= 3; ++visit) {
+        SCOPED_TRACE(visit);
+        menutest::press(h, "Canvas/BtnCloth");
+        ASSERT_FALSE(menutest::shown(h, "Canvas/BtnFreeCash/Coin"));
+        menutest::press(h, "CharacterSelect/Canvas/BtnBack");
+        ASSERT_TRUE(menutest::shown(h, "Canvas/BtnFreeCash/Coin"));
+        EXPECT_NEAR(turned(), 72, 3);
+    }
 }
 
 TEST(Motion, SwitchPanelsShowsTheMenuWhileOnAndThePanelWhileOff) {
