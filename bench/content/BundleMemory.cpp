@@ -1,7 +1,9 @@
 // Peak memory of reading one bundle, run once per process so the peak is that read's:
 //   bench_bundle_memory write FILE MIB [prefabs|scenes]   writes a bundle of about MIB MiB
-//   bench_bundle_memory read FILE CACHEDIR                fetches it as file:// through the
-//                                                         cache (a miss, then a hit when run again)
+//   bench_bundle_memory read FILE CACHEDIR [URL]          fetches it as file:// (or from URL,
+//                                                         say a local http server of the
+//                                                         file) through the cache: a miss,
+//                                                         then a hit when run again
 // Prints the peak resident size before and after the fetch and their difference over the
 // file's size.
 #include "engine/content/BundleCache.hpp"
@@ -66,8 +68,9 @@ int main(int argc, char** argv) {
         writeBundle(argv[2], std::atof(argv[3]), argc > 4 && std::strcmp(argv[4], "scenes") == 0);
         return 0;
     }
-    if (argc != 4 || std::strcmp(argv[1], "read") != 0) {
-        std::fprintf(stderr, "usage: %s write FILE MIB [prefabs|scenes] | read FILE CACHEDIR\n",
+    if (argc < 4 || argc > 5 || std::strcmp(argv[1], "read") != 0) {
+        std::fprintf(stderr,
+                     "usage: %s write FILE MIB [prefabs|scenes] | read FILE CACHEDIR [URL]\n",
                      argv[0]);
         return 2;
     }
@@ -77,7 +80,8 @@ int main(int argc, char** argv) {
     settings.cacheDir = argv[3];
     settings.maxBytes = std::uint64_t(64) << 20;
     const long long before = peakResident();
-    FetchResult r = fetchBundle(std::string("file://") + argv[2], 1, settings);
+    const std::string url = argc == 5 ? argv[4] : std::string("file://") + argv[2];
+    FetchResult r = fetchBundle(url, 1, settings);
     const long long after = peakResident();
     if (!r.bundle) {
         std::fprintf(stderr, "%s\n", r.error.c_str());

@@ -293,6 +293,7 @@ TEST_F(BundleDownloads, ACacheEntryThatIsNoFileOrTooLargeIsReplacedWithoutReadin
             h.runFrames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        EXPECT_TRUE(d->isDone()) << name << ": stuck reading the entry";
         if (!d->isDone()) { // release a reader blocked on the FIFO
             const int fd = ::open(entry.c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0)
