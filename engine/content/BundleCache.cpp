@@ -132,7 +132,7 @@ FileRead readBounded(const std::filesystem::path& file, std::uint64_t maxBytes, 
 }
 
 // The local path of a file:// address (percent escapes decoded), or empty when the
-// address names another host.
+// address names another host or an escaped NUL would cut the path short.
 std::filesystem::path fileUrlPath(const std::string& url) {
     std::string rest = url.substr(url.find("://") + 3);
     const auto slash = rest.find('/');
@@ -146,7 +146,10 @@ std::filesystem::path fileUrlPath(const std::string& url) {
         if (rest[i] == '%' && i + 2 < rest.size() &&
             std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
-            path += char(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+            const char c = char(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+            if (c == '\0')
+                return {};
+            path += c;
             i += 2;
         } else {
             path += rest[i];

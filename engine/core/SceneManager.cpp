@@ -53,8 +53,8 @@ std::string SceneManager::provideScene(std::shared_ptr<const SceneDocument> docu
         return {};
     const auto& built = buildList();
     if (auto it = std::find(built.begin(), built.end(), document->name); it != built.end())
-        return "its name '" + document->name + "' is the built scene '" + *it + "' (build index " +
-               std::to_string(it - built.begin()) + "), which it would replace";
+        return "it is named like the built scene '" + *it + "' (build index " +
+               std::to_string(it - built.begin()) + "), whose place it would take";
     EngineInternal::current().scenes.provide(std::move(document));
     return {};
 }

@@ -345,8 +345,9 @@ TEST_F(BundleDownloads, FileAddressesAreReadWithoutLibcurl) {
         EXPECT_FLOAT_EQ(d->progress(), 1);
         EXPECT_TRUE(fetch(url, 0)->fromCache()) << url;
     }
-    EXPECT_NE(fetch("file://elsewhere" + path, 0)->error().find("only files of this machine"),
-              std::string::npos);
+    for (const std::string& url : {"file://elsewhere" + path, "file://" + path + "%00.txt"})
+        EXPECT_NE(fetch(url, 0)->error().find("only files of this machine"), std::string::npos)
+            << url;
     EXPECT_NE(fetch("file://" + (dir / "nothing.json").string(), 0)->error().find("cannot open"),
               std::string::npos);
     EXPECT_NE(fetch(server.url("/good.json"), 0)->error().find("cannot load libcurl"),
