@@ -1,6 +1,8 @@
 // AssetBundle: one JSON document of extra content (a name, named prefabs and scenes by
 // path), fetched by BundleDownload. Its prefabs stay usable after the bundle is unloaded;
-// its scenes load by name like built scenes while it is loaded.
+// its scenes load by name like built scenes while it is loaded. The document is checked
+// whole when read but kept as text: a prefab or scene becomes a JSON tree only when it is
+// asked for, so a bundle costs about its size in memory, not the many times a tree does.
 #pragma once
 
 #include "engine/core/Prefab.hpp"
@@ -30,14 +32,16 @@ public:
     // with the reason in the log, when the bundle holds none, it is broken or the bundle
     // has been unloaded. What is made from it lives on after unload(). Main thread.
     [[nodiscard]] Prefab loadAsset(std::string_view name);
-    // Prefab names in the document's order.
+    // Prefab names in name order.
     [[nodiscard]] std::vector<std::string> assetNames() const;
-    // Scene paths in the document's order; each scene loads by its file name without
-    // extension ("levels/arena_night.json" loads as "arena_night").
+    // Scene paths in path order; each scene loads by its file name without extension
+    // ("levels/arena_night.json" loads as "arena_night"). A scene refused by the engine
+    // (provideScenes) is not listed.
     [[nodiscard]] const std::vector<std::string>& allScenePaths() const { return scenePaths_; }
 
     // Makes the scenes loadable by name in the running engine (a download does this when
-    // it delivers the bundle). Main thread.
+    // it delivers the bundle). A scene that would take the place of a built scene is
+    // refused with an error and dropped; the others are provided. Main thread.
     void provideScenes();
     // Withdraws the scenes and lets go of the templates. Until then the scenes stay
     // loadable, even after the last handle to the bundle has gone (its owner's scene
@@ -49,11 +53,13 @@ public:
 private:
     friend struct BundleParser;
     struct Entry;
+    struct SceneEntry;
+    std::shared_ptr<const std::string> text_; // the document; entries point into it
     std::string name_;
     std::string origin_;
     std::vector<Entry> prefabs_;
     std::vector<std::string> scenePaths_;
-    std::vector<std::shared_ptr<const SceneDocument>> scenes_;
+    std::vector<SceneEntry> scenes_;
     Engine* providedTo_ = nullptr;
     bool loaded_ = true;
 };
@@ -65,8 +71,10 @@ struct BundleParse {
     [[nodiscard]] bool ok() const { return bool(bundle); }
 };
 
-// Parses a bundle document without touching any engine, so it may run on any thread.
+// Checks a bundle document without touching any engine, so it may run on any thread.
 // `origin` names the text in errors (an address or a file).
 [[nodiscard]] BundleParse parseAssetBundle(std::string_view text, std::string_view origin);
+// The same, taking the text over (the bundle keeps it) rather than copying it.
+[[nodiscard]] BundleParse parseOwnedAssetBundle(std::string text, std::string_view origin);
 
 } // namespace engine

@@ -8,9 +8,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <set>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -60,19 +66,101 @@ std::string shown(const std::string& url) {
     return url.size() > 200 ? url.substr(0, 200) + "..." : url;
 }
 
-bool readWhole(const std::filesystem::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = std::move(text).str();
-    return bool(in) || in.eof();
+// What reading a file gave: its bytes, or why not (`missing` when there is no such file).
+struct FileRead {
+    std::string error;
+    bool missing = false;
+    bool tooLarge = false;
+};
+
+// Reads a whole file of at most maxBytes. The kind and size are checked on the open file
+// before anything is read: a FIFO or device in its place would block the reader or never
+// end. Honours a cancel request and reports progress between chunks.
+FileRead readBounded(const std::filesystem::path& file, std::uint64_t maxBytes, std::string& out,
+                     FetchControl* control = nullptr) {
+    FileRead r;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        r.missing = errno == ENOENT;
+        r.error = std::string("cannot open it: ") + std::strerror(errno);
+        return r;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        r.error = std::string("cannot inspect it: ") + std::strerror(errno);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.error = "it is not a regular file";
+        return r;
+    }
+    if (std::uint64_t(st.st_size) > maxBytes) {
+        r.tooLarge = true;
+        r.error = "it is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+        return r;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const auto size = std::size_t(st.st_size);
+    out.clear();
+    out.resize(size);
+    std::size_t done = 0;
+    while (done < size) {
+        if (control && control->cancel.load()) {
+            r.error = "download cancelled";
+            return r;
+        }
+        const ::ssize_t n =
+            ::read(fd, out.data() + done, std::min<std::size_t>(size - done, 1 << 20));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            r.error = std::string("cannot read it: ") + std::strerror(errno);
+            return r;
+        }
+        if (n == 0)
+            break; // shrank while read: what is there is parsed, and refused if cut
+        done += std::size_t(n);
+        if (control)
+            control->progress.store(float(double(done) / double(size)));
+    }
+    out.resize(done);
+    return r;
+}
+
+// The local path of a file:// address (percent escapes decoded), or empty when the
+// address names another host or an escaped NUL would cut the path short.
+std::filesystem::path fileUrlPath(const std::string& url) {
+    std::string rest = url.substr(url.find("://") + 3);
+    const auto slash = rest.find('/');
+    std::string host = rest.substr(0, slash);
+    for (char& c : host)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (slash == std::string::npos || (!host.empty() && host != "localhost"))
+        return {};
+    std::string path;
+    for (std::size_t i = slash; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() &&
+            std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+            const char c = char(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+            if (c == '\0')
+                return {};
+            path += c;
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    return path;
 }
 
 // libcurl, loaded at the first transfer rather than linked: with its TLS, LDAP and Kerberos
 // libraries it is some twenty libraries that every start would map and relocate, while the
-// shipped bundles are files of the assets folder that never reach it.
+// shipped bundles are files of the assets folder, read directly, that never reach it.
 struct CurlLibrary {
     decltype(&curl_global_init) globalInit = nullptr;
     decltype(&curl_easy_init) easyInit = nullptr;
@@ -83,8 +171,8 @@ struct CurlLibrary {
     decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
     std::string error; // why it did not load; empty once loaded
 
-    CurlLibrary() {
-        SharedLibrary lib("libcurl.so.4");
+    explicit CurlLibrary(const std::string& name) {
+        SharedLibrary lib(name.c_str());
         lib.bind(globalInit, "curl_global_init");
         lib.bind(easyInit, "curl_easy_init");
         lib.bind(easyCleanup, "curl_easy_cleanup");
@@ -98,33 +186,93 @@ struct CurlLibrary {
     }
 };
 
-// Loaded and initialised once, by whichever worker asks first.
-const CurlLibrary& curl() {
-    static const CurlLibrary library;
-    return library;
+// Loaded and initialised once per library name, by whichever worker asks first; kept for
+// the rest of the process.
+const CurlLibrary& curl(const std::string& name) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<const CurlLibrary>> loaded;
+    std::lock_guard lock(mutex);
+    auto& library = loaded[name];
+    if (!library)
+        library = std::make_unique<const CurlLibrary>(name);
+    return *library;
 }
+
+// The temporary cache file of one fetch. A write that fails (a full disk) drops it: the
+// body is still whole in memory, so the bundle is delivered, just not cached.
+struct PartialFile {
+    std::filesystem::path path;
+    std::FILE* file = nullptr;
+    std::string dropped; // why it was dropped; empty while it is kept
+
+    void write(const char* data, std::size_t n) {
+        if (file && std::fwrite(data, 1, n, file) != n)
+            drop(std::strerror(errno));
+    }
+    // Closes it; false when it was dropped now or before.
+    bool close() {
+        if (!file)
+            return false;
+        std::FILE* f = file;
+        file = nullptr;
+        if (std::fclose(f) != 0) {
+            dropped = std::strerror(errno);
+            remove();
+            return false;
+        }
+        return true;
+    }
+    void drop(const std::string& why) {
+        if (!file)
+            return;
+        dropped = why;
+        std::fclose(file);
+        file = nullptr;
+        remove();
+    }
+    void remove() const {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
 
 struct Transfer {
     std::string body;
-    std::FILE* file = nullptr; // the temporary cache file, when caching
+    PartialFile* partial = nullptr;
     std::uint64_t maxBytes = 0;
     bool tooLarge = false;
-    bool writeFailed = false;
+    // Set at the first bytes of the final answer: whether it is the bundle (a 2xx), and
+    // its status. Only its bytes count as progress, so a refused answer shows none.
+    bool answered = false;
+    bool accepted = false;
+    long status = 0;
+    CURL* handle = nullptr;
+    const CurlLibrary* lib = nullptr;
     FetchControl* control = nullptr;
 };
 
 std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const std::size_t n = size * count;
+    if (!t.answered) {
+        t.answered = true;
+        t.lib->easyGetinfo(t.handle, CURLINFO_RESPONSE_CODE, &t.status);
+        // file:// never comes here; ftp and the like are refused before
+        t.accepted = t.status >= 200 && t.status <= 299;
+        if (!t.accepted)
+            return 0; // stops the transfer: an error page is no bundle
+        curl_off_t length = -1;
+        t.lib->easyGetinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length > 0 && std::uint64_t(length) <= t.maxBytes)
+            t.body.reserve(std::size_t(length)); // no regrowth: the body's size, not twice it
+    }
     if (t.body.size() + n > t.maxBytes) {
         t.tooLarge = true;
         return 0; // stops the transfer
     }
     t.body.append(data, n);
-    if (t.file && std::fwrite(data, 1, n, t.file) != n) {
-        t.writeFailed = true;
-        return 0;
-    }
+    if (t.partial)
+        t.partial->write(data, n);
     return n;
 }
 
@@ -132,28 +280,31 @@ int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
     auto& t = *static_cast<Transfer*>(user);
     if (!t.control)
         return 0;
-    if (total > 0)
+    if (t.accepted && total > 0)
         t.control->progress.store(std::min(1.0f, float(double(now) / double(total))));
     return t.control->cancel.load() ? 1 : 0;
 }
 
 struct CurlDeleter {
-    void operator()(CURL* c) const { curl().easyCleanup(c); }
+    const CurlLibrary* lib;
+    void operator()(CURL* c) const { lib->easyCleanup(c); }
 };
 
 // One transfer into `t`; an empty string or why it failed.
 std::string transfer(const std::string& url, const DownloadSettings& s, Transfer& t) {
-    const CurlLibrary& lib = curl();
+    const CurlLibrary& lib = curl(s.curlLibrary);
     if (!lib.error.empty())
         return shown(url) + ": cannot load libcurl: " + lib.error;
-    std::unique_ptr<CURL, CurlDeleter> handle(lib.easyInit());
+    std::unique_ptr<CURL, CurlDeleter> handle(lib.easyInit(), CurlDeleter{&lib});
     if (!handle)
         return "cannot start a transfer for " + shown(url);
     CURL* c = handle.get();
+    t.handle = c;
+    t.lib = &lib;
     char errors[CURL_ERROR_SIZE] = {};
     lib.easySetopt(c, CURLOPT_URL, url.c_str());
     lib.easySetopt(c, CURLOPT_ERRORBUFFER, errors);
-    lib.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    lib.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     // A server may send us on to another server, never to a local file.
     lib.easySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     lib.easySetopt(c, CURLOPT_FOLLOWLOCATION, 1L);
@@ -179,17 +330,32 @@ std::string transfer(const std::string& url, const DownloadSettings& s, Transfer
     if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         return where + "the bundle is larger than the limit of " + std::to_string(s.maxBytes) +
                " bytes";
-    if (t.writeFailed)
-        return where + "cannot write the cache file";
     if (rc == CURLE_ABORTED_BY_CALLBACK)
         return where + "download cancelled";
+    if (t.answered && !t.accepted)
+        return where + "the server answered HTTP " + std::to_string(t.status);
     if (rc != CURLE_OK)
         return where + lib.easyStrerror(rc) + (errors[0] ? std::string(" (") + errors + ")" : "");
     long status = 0;
     lib.easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    const std::string scheme = schemeOf(url);
-    if ((scheme == "http" || scheme == "https") && (status < 200 || status > 299))
+    if (status < 200 || status > 299) // an empty answer never reached onWrite
         return where + "the server answered HTTP " + std::to_string(status);
+    return {};
+}
+
+// A file:// address, read directly; an empty string or why it failed.
+std::string readFileUrl(const std::string& url, const DownloadSettings& s, Transfer& t) {
+    const std::filesystem::path file = fileUrlPath(url);
+    if (file.empty())
+        return shown(url) + ": only files of this machine are read (file:///path)";
+    FileRead r = readBounded(file, s.maxBytes, t.body, t.control);
+    if (r.tooLarge)
+        return shown(url) + ": the bundle is larger than the limit of " +
+               std::to_string(s.maxBytes) + " bytes";
+    if (!r.error.empty())
+        return shown(url) + ": " + r.error;
+    if (t.partial)
+        t.partial->write(t.body.data(), t.body.size());
     return {};
 }
 
@@ -197,6 +363,46 @@ std::filesystem::path partialFile(const std::filesystem::path& final) {
     static std::atomic<unsigned> counter{0};
     return final.string() + partialMark + std::to_string(::getpid()) + "." +
            std::to_string(counter.fetch_add(1));
+}
+
+// The process id a partial file name carries ("<key>.bundle.part.<pid>.<n>"), or 0.
+long partialOwner(const std::string& name) {
+    const auto mark = name.find(partialMark);
+    if (mark == std::string::npos)
+        return 0;
+    const std::string rest = name.substr(mark + std::strlen(partialMark));
+    const auto dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos ||
+        !std::all_of(rest.begin(), rest.begin() + std::ptrdiff_t(dot),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        return 0;
+    return std::strtol(rest.substr(0, dot).c_str(), nullptr, 10);
+}
+
+bool processRuns(long pid) {
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// Removes the partial downloads left by processes that no longer run (killed mid-fetch),
+// once per folder and process; those of running processes may still be written.
+void sweepDeadPartials(const std::filesystem::path& cacheDir, std::vector<std::string>& notes) {
+    static std::mutex mutex;
+    static std::set<std::filesystem::path> swept;
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert(cacheDir).second)
+            return;
+    }
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(cacheDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        const long pid = partialOwner(name);
+        if (pid <= 0 || processRuns(pid))
+            continue;
+        std::error_code rm;
+        if (std::filesystem::remove(entry.path(), rm))
+            notes.push_back("Bundle cache: removed " + name + ", left by a download that ended.");
+    }
 }
 
 } // namespace
@@ -219,14 +425,16 @@ FetchResult fetchBundle(const std::string& url, std::uint32_t version,
     std::error_code ec;
     std::filesystem::path cached;
     if (!settings.cacheDir.empty()) {
+        sweepDeadPartials(settings.cacheDir, out.warnings);
         cached = bundleCacheFile(settings.cacheDir, url, version);
-        if (std::filesystem::exists(cached, ec)) {
-            std::string text;
+        std::string text;
+        FileRead entry = readBounded(cached, settings.maxBytes, text);
+        if (!entry.missing) {
             BundleParse parsed;
-            if (readWhole(cached, text))
-                parsed = parseAssetBundle(text, url);
+            if (entry.error.empty())
+                parsed = parseOwnedAssetBundle(std::move(text), url);
             else
-                parsed.error = "cannot read it";
+                parsed.error = entry.error;
             if (parsed.ok()) {
                 out.bundle = std::move(parsed.bundle);
                 out.fromCache = true;
@@ -234,10 +442,11 @@ FetchResult fetchBundle(const std::string& url, std::uint32_t version,
                     control->progress.store(1);
                 return out;
             }
-            out.warnings.push_back("Bundle cache: the entry " + cached.string() + " for " +
-                                   shown(url) + " (version " + std::to_string(version) +
-                                   ") no longer parses (" + parsed.error +
-                                   "); removed, fetching it again.");
+            out.warnings.push_back(
+                "Bundle cache: the entry " + cached.string() + " for " + shown(url) + " (version " +
+                std::to_string(version) +
+                (entry.error.empty() ? ") no longer parses (" : ") is unusable (") + parsed.error +
+                "); removed, fetching it again.");
             std::filesystem::remove(cached, ec);
         }
         std::filesystem::create_directories(settings.cacheDir, ec);
@@ -246,35 +455,39 @@ FetchResult fetchBundle(const std::string& url, std::uint32_t version,
     Transfer t;
     t.maxBytes = settings.maxBytes;
     t.control = control;
-    std::filesystem::path partial;
+    PartialFile partial;
     if (!cached.empty()) {
-        partial = partialFile(cached);
-        t.file = std::fopen(partial.c_str(), "wb");
-        if (!t.file)
+        partial.path = partialFile(cached);
+        partial.file = std::fopen(partial.path.c_str(), "wb");
+        if (partial.file)
+            t.partial = &partial;
+        else
             out.warnings.push_back("Bundle cache: cannot write in " + settings.cacheDir.string() +
                                    "; " + shown(url) + " is not cached.");
     }
-    std::string err = transfer(url, settings, t);
-    if (t.file && std::fclose(t.file) != 0 && err.empty())
-        err = shown(url) + ": cannot write the cache file";
+    std::string err = scheme == "file" ? readFileUrl(url, settings, t) : transfer(url, settings, t);
+    const bool keep = t.partial && partial.close();
+    if (t.partial && !partial.dropped.empty())
+        out.warnings.push_back("Bundle cache: cannot write " + partial.path.string() + " (" +
+                               partial.dropped + "); " + shown(url) + " is not cached.");
     BundleParse parsed;
     if (err.empty()) {
-        parsed = parseAssetBundle(t.body, url);
+        parsed = parseOwnedAssetBundle(std::move(t.body), url);
         err = parsed.error;
     }
     if (!err.empty()) {
         // Nothing of a failed download stays: the cache is as it was.
-        if (t.file)
-            std::filesystem::remove(partial, ec);
+        if (keep)
+            partial.remove();
         out.error = std::move(err);
         return out;
     }
-    if (t.file) {
-        std::filesystem::rename(partial, cached, ec);
+    if (keep) {
+        std::filesystem::rename(partial.path, cached, ec);
         if (ec) {
             out.warnings.push_back("Bundle cache: cannot keep " + shown(url) + " (" + ec.message() +
                                    ").");
-            std::filesystem::remove(partial, ec);
+            partial.remove();
         }
     }
     out.bundle = std::move(parsed.bundle);

@@ -1,7 +1,7 @@
 // The download cache of asset bundles and the fetch behind BundleDownload: one bundle by
 // address and version, from the cache when it holds that version, else over libcurl
-// (http, https, file) into a temporary file that enters the cache only once the whole
-// body arrived and parses as a bundle. Runs on any thread; touches no engine.
+// (http, https) or read directly (file) into a temporary file that enters the cache only
+// once the whole body arrived and parses as a bundle. Runs on any thread; touches no engine.
 #pragma once
 
 #include "engine/content/AssetBundle.hpp"
@@ -24,8 +24,12 @@ struct DownloadSettings {
     long lowSpeedTime = 20;
     // Seconds for a whole transfer, redirects included; 0 means no limit.
     float totalTimeout = 120;
-    // Largest body accepted, in bytes.
-    std::uint64_t maxBytes = std::uint64_t(64) << 20;
+    // Largest body accepted, in bytes. Sized to the time-out: 32 MiB in 120 s is some
+    // 2.2 Mbit/s, which a phone on a fair mobile link keeps up; a bundle much larger
+    // could not arrive in time on one. Reading takes a little over this in memory.
+    std::uint64_t maxBytes = std::uint64_t(32) << 20;
+    // The libcurl the http and https transfers open (file addresses are read directly).
+    std::string curlLibrary = "libcurl.so.4";
     // Redirects followed before giving up (to http or https only).
     int maxRedirects = 5;
     // The cache folder; empty keeps nothing. Default: <user cache>/bundles.

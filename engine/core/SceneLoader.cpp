@@ -119,7 +119,8 @@ std::string SceneLoader::read(SceneRequest& request) {
         // Held alive while it builds, even if the scene withdraws it as it wakes.
         auto held = *std::find_if(provided_.rbegin(), provided_.rend(),
                                   [doc](const auto& d) { return d.get() == doc; });
-        request.document = std::shared_ptr<const nlohmann::json>(held, &held->value);
+        request.document = held->make ? std::make_shared<const nlohmann::json>(held->make())
+                                      : std::shared_ptr<const nlohmann::json>(held, &held->value);
         request.file = held->file;
         return {};
     }

@@ -2,6 +2,8 @@
 
 #include "engine/core/EngineInternal.hpp"
 
+#include <algorithm>
+
 namespace engine {
 
 void SceneManager::loadScene(int buildIndex) {
@@ -46,8 +48,15 @@ const std::vector<std::string>& SceneManager::buildList() {
     return Engine::current().buildList();
 }
 
-void SceneManager::provideScene(std::shared_ptr<const SceneDocument> document) {
+std::string SceneManager::provideScene(std::shared_ptr<const SceneDocument> document) {
+    if (!document)
+        return {};
+    const auto& built = buildList();
+    if (auto it = std::find(built.begin(), built.end(), document->name); it != built.end())
+        return "it is named like the built scene '" + *it + "' (build index " +
+               std::to_string(it - built.begin()) + "), whose place it would take";
     EngineInternal::current().scenes.provide(std::move(document));
+    return {};
 }
 
 void SceneManager::withdrawScene(const SceneDocument& document) {

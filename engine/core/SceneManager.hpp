@@ -49,7 +49,9 @@ public:
 
     // Makes a scene document loadable by its name (an asset bundle's scene) until it is
     // withdrawn; it goes before a file of the same name, the one provided last first.
-    static void provideScene(std::shared_ptr<const SceneDocument> document);
+    // A document named like a scene of the build list is refused (it would replace that
+    // scene, by name and by index): the reason comes back and nothing is provided.
+    [[nodiscard]] static std::string provideScene(std::shared_ptr<const SceneDocument> document);
     // Withdraws this document (not others of the same name). Scenes already loaded stay.
     static void withdrawScene(const SceneDocument& document);
 

@@ -1,10 +1,15 @@
-// Bundle documents: what a broken one is told, prefabs that outlive their bundle, and
-// scenes that load by name only while their bundle is loaded.
+// Bundle documents: what a broken one is told, what a good one holds (as a JSON tree of
+// it would), prefabs that outlive their bundle, and scenes that load by name only while
+// their bundle is loaded.
 #include "engine/content/AssetBundle.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/testing/Harness.hpp"
 
+#include "engine/core/PrefabAsset.hpp"
+
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 using namespace engine;
 
@@ -98,6 +103,37 @@ TEST(AssetBundle, ABrokenPrefabIsRefusedWhenAskedForWithItsPlace) {
     EXPECT_FALSE(p.bundle->loadAsset("Bad"));
     EXPECT_TRUE(h.logged(LogLevel::Error, "http://host/b.json#/prefabs/Bad"));
     EXPECT_EQ(h.engine().activeScene().objects().size(), 0u);
+}
+
+TEST(AssetBundle, HoldsWhatAJsonTreeOfTheDocumentHolds) {
+    // Brackets and quotes inside texts, escaped keys, odd spacing and repeated keys (the
+    // last one counts), in an order that is not the name order.
+    const char* const text = "\t{ \"prefabs\" :{\"z\\\"}{[\": {\"name\": \"}]\\\\\\\"[\"},"
+                             "\"a\":{\"name\":\"first\"} ,\n\"a\": {\"name\": \"a2\", "
+                             "\"position\": [1, 2e0, -3.5], \"children\": [{\"name\": \"]\"}]},"
+                             "\"\\u00e9t\\u00e9\": {}},\r\n\"name\":\"x\" , \"name\": \"n\\n\","
+                             "\"scenes\": {\"b/two.json\": {\"objects\": []}, \"a/one.json\": "
+                             "{\"objects\": 1, \"objects\": [{\"name\": \"{\"}]}}}  ";
+    engine::testing::Harness h;
+    ASSERT_EQ(h.loadSceneText(R"({"objects": []})"), "");
+    BundleParse p = parseAssetBundle(text, "b");
+    ASSERT_TRUE(p.ok()) << p.error;
+    const nlohmann::json tree = nlohmann::json::parse(text);
+    EXPECT_EQ(p.bundle->name(), tree["name"].get<std::string>());
+    std::vector<std::string> names;
+    for (const auto& [name, value] : tree["prefabs"].items())
+        names.push_back(name);
+    ASSERT_EQ(p.bundle->assetNames(), names);
+    for (const std::string& name : names) {
+        Prefab prefab = p.bundle->loadAsset(name);
+        ASSERT_TRUE(prefab) << name;
+        EXPECT_EQ(prefab.asset()->root, tree["prefabs"][name]) << name;
+    }
+    EXPECT_EQ(p.bundle->allScenePaths(), (std::vector<std::string>{"a/one.json", "b/two.json"}));
+    p.bundle->provideScenes();
+    SceneManager::loadScene("one");
+    h.runFrames(1);
+    EXPECT_NE(h.find("{"), nullptr);
 }
 
 } // namespace

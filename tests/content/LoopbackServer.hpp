@@ -20,11 +20,13 @@ enum class Answer {
     Cut,      // announces the body's length, sends half, hangs up
     Slow,     // sends nothing for a long time
     Redirect, // 302 to `body` (an address)
+    Refuse,   // `status` (an error) with `body` as its page
 };
 
 struct Route {
     Answer answer = Answer::Body;
     std::string body;
+    int status = 0; // for Refuse
 };
 
 class LoopbackServer {
@@ -106,6 +108,10 @@ private:
             break;
         case Answer::Redirect:
             res.set_redirect(route.body);
+            break;
+        case Answer::Refuse:
+            res.status = route.status;
+            res.set_content(*body, "text/html");
             break;
         }
     }

@@ -1,5 +1,6 @@
 // The splash downloader: the count and percentage it shows, the cache versions of its
-// entries, object and scene mode, and starting over after a failed download.
+// entries, object and scene mode, and starting over after a failed download; a bundle
+// scene never takes a built scene's place, and the shipped splash needs no libcurl.
 #include "game/loading/LoadAssetBundles.hpp"
 #include "game/Register.hpp"
 
@@ -74,7 +75,7 @@ protected:
             "assetBundleData": )" +
                                   entries + "}]}]}");
         // Provided under its name too, so that reloading it by name finds it.
-        SceneManager::provideScene(doc);
+        ASSERT_EQ(SceneManager::provideScene(doc), "");
         ASSERT_EQ(h->loadScene(doc->value, doc->name), "");
     }
     LoadAssetBundles& splash() const { return *h->component<LoadAssetBundles>("Splash"); }
@@ -206,6 +207,50 @@ TEST_F(Splash, AFailedDownloadStopsAtItsEntryAndResumeStartsOverFromTheCache) {
     EXPECT_TRUE(entries[0].download->fromCache());
     EXPECT_FALSE(entries[1].download->fromCache());
     EXPECT_TRUE(shown("Canvas/Continue"));
+}
+
+TEST_F(Splash, ABundleSceneNamedLikeABuiltSceneIsRefusedAndTheRestLoads) {
+    serve("arenas", "{}",
+          R"({"levels/night.json": {"objects": [{"name": "Moon"}]},
+              "other/start.json": {"objects": [{"name": "Impostor"}]}})");
+    start("[" + entry("arenas") + "]", 5, true);
+    runDownloads();
+    EXPECT_TRUE(h->logged(LogLevel::Error, "scene 'other/start.json' refused"));
+    EXPECT_TRUE(h->logged(LogLevel::Error, "built scene 'start' (build index 0)"));
+    const auto lines = infoLines();
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"1", "levels/night.json"}));
+    EXPECT_TRUE(shown("Canvas/Continue"));
+    SceneManager::loadScene("night");
+    h->runFrames(1);
+    EXPECT_NE(h->find("Moon"), nullptr);
+    // The real start scene, by index and by name.
+    for (int byName = 0; byName < 2; ++byName) {
+        if (byName)
+            SceneManager::loadScene("start");
+        else
+            SceneManager::loadScene(0);
+        h->runFrames(1);
+        EXPECT_EQ(SceneManager::activeScene().name(), "start");
+        EXPECT_EQ(h->find("Impostor"), nullptr) << byName;
+        EXPECT_NE(h->engine().activeScene().objects().size(), 0u);
+    }
+}
+
+TEST_F(Splash, TheShippedSplashReadsItsBundlesWithoutLibcurl) {
+    h = std::make_unique<engine::testing::Harness>();
+    BundleDownload::settings().cacheDir = dir / "cache";
+    BundleDownload::settings().curlLibrary = "libcurl-that-is-not-there.so.4";
+    ASSERT_EQ(h->loadSceneFile("splash"), "");
+    ASSERT_TRUE(h->runUntil(
+        [&] {
+            return h->find("Canvas/BtnContinue")->activeSelf() ||
+                   h->find("Canvas/ErrorDialog")->activeSelf();
+        },
+        10));
+    EXPECT_FALSE(h->find("Canvas/ErrorDialog")->activeSelf());
+    for (const char* made : {"Ninja(Clone)", "Chef(Clone)", "Tree(Clone)", "Garland(Clone)"})
+        EXPECT_NE(h->find(made), nullptr) << made;
 }
 
 } // namespace
