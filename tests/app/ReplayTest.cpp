@@ -176,7 +176,7 @@ TEST_F(ReplayTest, BrokenTruncatedAndNewerRecordingsAreUsageErrors) {
         return s;
     };
     const std::vector<Case> cases = {
-        {"newer version", dump(withHeader("version", 2)), "version 2"},
+        {"newer version", dump(withHeader("version", 3)), "version 3"},
         {"not a recording", "{\"e\": \"scene\"}\n", "not a fusetag recording"},
         {"not JSON", text.substr(0, text.find('\n') + 1) + "{\"f\": 1,\n", "line 2"},
         {"unknown input event", dump(brokenLine), "teleport"},
