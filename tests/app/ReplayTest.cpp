@@ -248,6 +248,24 @@ TEST_F(ReplayTest, AGameRecordedOnAStoreWithAJournalReplays) {
     EXPECT_EQ(gameTrace(dir / "replayed.jsonl"), gameTrace(dir / "recorded.jsonl"));
 }
 
+// A recording of the first format has no download lines: its downloads land in the first
+// frame after their start, as they did when it was made.
+TEST_F(ReplayTest, AVersionOneRecordingStillPlays) {
+    recordSession(10);
+    auto lines = recordingLines();
+    ASSERT_EQ(lines[0]["version"], 2);
+    lines[0]["version"] = 1;
+    bool downloads = false;
+    for (json& l : lines) {
+        downloads = downloads || l.contains("dl");
+        l.erase("dl");
+        l.erase("dp");
+    }
+    EXPECT_TRUE(downloads) << "the session downloaded nothing";
+    ASSERT_EQ(replay(writeLines(lines, "old.rec")), 0) << output();
+    EXPECT_EQ(gameTrace(dir / "replayed.jsonl"), gameTrace(dir / "recorded.jsonl"));
+}
+
 // The store refuses a file that is not its own (here through a link); so does the recording.
 TEST_F(ReplayTest, ARecordingHoldsOnlyThePreferencesTheStoreAccepted) {
     fs::create_directories(dir / "prefs");
