@@ -1,6 +1,8 @@
 // Recording a game and playing it back: the replay gives the recorded trace event for
 // event, headless or from the window, says where it parts from a recording, and refuses a
 // file it cannot trust.
+#include "tests/content/LoopbackServer.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -380,6 +382,82 @@ wait $game
 
     ASSERT_EQ(replay(dir / "game.rec"), 0) << output();
     EXPECT_EQ(gameTrace(dir / "replayed.jsonl"), recorded);
+}
+
+// A window recording never waits for a download: a server that stalls holds no frame. The
+// frame in which the download landed is recorded, and the replay delivers it there.
+TEST_F(ReplayTest, AWindowRecordingDoesNotWaitForADownloadAndItsReplayDeliversItWhereItLanded) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps installs xvfb): no window "
+                        "to record in";
+    fusetag_test::LoopbackServer server;
+    // Headers, then 3 s of nothing, then the connection closes: a failed download.
+    server.route("/stalled.json", {fusetag_test::Answer::Slow, std::string(1000, ' ')});
+    const json bundles = json::array({{{"bundleName", "Stalled"},
+                                       {"url", server.url("/stalled.json")},
+                                       {"objectNames", json::array()}}});
+    const std::string set =
+        "'Splash:loading.LoadAssetBundles.assetBundleData=" + bundles.dump() + "'";
+    int rc = -1;
+    for (int attempt = 0; attempt < 3 && rc != 0; ++attempt)
+        rc = shell("cd " + dir.string() +
+                   " && rm -rf prefs game.rec && "
+                   "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                   "xvfb-run -a -s '-screen 0 800x1100x24' " +
+                   fusetag + " --seconds 6 --prefs-dir prefs --record game.rec --trace " +
+                   "recorded.jsonl --set " + set);
+    ASSERT_EQ(rc, 0) << output();
+    const auto lines = recordingLines();
+    ASSERT_EQ(lines[0]["frames"], "measured") << "not a window run";
+    long started = -1, landed = -1;
+    for (const json& e : jsonLines(dir / "recorded.jsonl"))
+        if (started < 0 && e["e"] == "log" && e["text"] == "Dowloading Started")
+            started = e["f"].get<long>();
+    for (const json& l : lines) {
+        EXPECT_LT(l.value("dt", 0.0), 1.0) << "frame " << l.value("f", -1L) << " waited";
+        if (l.contains("dl"))
+            landed = l["f"].get<long>();
+    }
+    ASSERT_GE(started, 0);
+    ASSERT_GT(landed, started + 1) << "the download was waited for";
+    EXPECT_EQ(server.requests("/stalled.json"), 1);
+
+    ASSERT_EQ(replay(dir / "game.rec"), 0) << output();
+    EXPECT_EQ(gameTrace(dir / "replayed.jsonl"), gameTrace(dir / "recorded.jsonl"));
+}
+
+// A link opened in the window where the system has no opener: the replay, which opens no
+// link, takes the same path (the opener's failure is logged in both).
+TEST_F(ReplayTest, AWindowRecordingKeepsWhetherTheOpenerStartedForEachLink) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps installs xvfb): no window "
+                        "to record in";
+    std::ofstream(dir / "link.json") << R"([
+        {"at": 0.5, "press": "Canvas/ConsentPopup/Panel/BtnAccept", "within": 10},
+        {"at": 2, "press": "Canvas/BtnPrivacy", "within": 20},
+        {"at": 3, "press": "Canvas/PopupPrivacy/Panel/BtnYes", "within": 10}])";
+    int rc = -1;
+    for (int attempt = 0; attempt < 3 && rc != 0; ++attempt)
+        rc = shell("cd " + dir.string() +
+                   " && rm -rf prefs game.rec && "
+                   "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                   "xvfb-run -a -s '-screen 0 800x1100x24' env PATH=" +
+                   (dir / "no-opener").string() + " " + fusetag +
+                   " --scene start --seconds 8 --prefs-dir prefs --input link.json --record "
+                   "game.rec --trace recorded.jsonl");
+    ASSERT_EQ(rc, 0) << output();
+    bool url = false, failed = false;
+    for (const json& e : gameTrace(dir / "recorded.jsonl")) {
+        url = url || e["e"] == "url";
+        failed = failed || (e["e"] == "log" &&
+                            e["text"].get<std::string>().find("Could not start xdg-open") == 0);
+    }
+    ASSERT_TRUE(url) << "no link was opened";
+    EXPECT_TRUE(failed) << "the opener started";
+    EXPECT_NE(readAll(dir / "game.rec").find(R"("url":[false])"), std::string::npos);
+
+    ASSERT_EQ(replay(dir / "game.rec"), 0) << output();
+    EXPECT_EQ(gameTrace(dir / "replayed.jsonl"), gameTrace(dir / "recorded.jsonl"));
 }
 
 } // namespace
