@@ -7,6 +7,9 @@
 #include "engine/core/Reflection.hpp"
 #include "engine/core/Scene.hpp"
 
+#include <cmath>
+#include <limits>
+
 namespace app {
 
 using namespace engine;
@@ -14,13 +17,67 @@ using namespace engine;
 namespace {
 
 // A command line can be long: messages quote the start of it.
-std::string excerpt(const std::string& text) {
-    constexpr std::size_t kMost = 80;
-    return text.size() <= kMost ? text : text.substr(0, kMost) + "...";
+std::string excerpt(const std::string& text, std::size_t most = 80) {
+    return text.size() <= most ? text : text.substr(0, most) + "...";
 }
 
 std::string label(const FieldOverride& o) {
-    return "--set " + o.path + ":" + o.type + "." + o.field;
+    return excerpt("--set " + o.path + ":" + o.type + "." + o.field);
+}
+
+using Json = nlohmann::json;
+
+// The JSON pointers of the value's numbers of the given kind.
+void numbers(const Json& j, const Json::json_pointer& at, bool floating,
+             std::vector<Json::json_pointer>& out) {
+    if (j.is_array())
+        for (std::size_t i = 0; i < j.size(); ++i)
+            numbers(j[i], at / i, floating, out);
+    else if (j.is_object())
+        for (const auto& [key, v] : j.items())
+            numbers(v, at / key, floating, out);
+    else if (floating ? j.is_number_float() : (j.is_number_integer() || j.is_number_unsigned()))
+        out.push_back(at);
+}
+
+// A number the field's type cannot hold. A float field given one beyond float range would
+// turn it into an infinity (undefined behaviour); a whole number beyond an integer field's
+// range would wrap. The field's kind is found by writing into a fresh component and reading
+// back: 0.1 reads back as itself only from a double.
+std::string rangeError(const TypeInfo& type, const FieldInfo& field, const Json& value) {
+    if (!type.create)
+        return {};
+    Scene scene("--set", -1);
+    std::vector<Json::json_pointer> floats;
+    numbers(value, Json::json_pointer(), true, floats);
+    if (!floats.empty()) {
+        Json probe = value;
+        for (const auto& at : floats)
+            probe[at] = 0.1;
+        auto c = type.create();
+        if (!writeField(*c, field, probe, scene).empty())
+            return {}; // the wrong kind of value: said when it is written
+        const Json back = field.save(c.get());
+        for (const auto& at : floats) {
+            const bool single = back.contains(at) && back[at].is_number_float() && back[at] != 0.1;
+            if (single && !(std::abs(value[at].get<double>()) <= std::numeric_limits<float>::max()))
+                return excerpt(value[at].dump()) + " is beyond the range of the field's float";
+        }
+    }
+    std::vector<Json::json_pointer> wholes;
+    numbers(value, Json::json_pointer(), false, wholes);
+    if (!wholes.empty()) {
+        auto c = type.create();
+        if (!writeField(*c, field, value, scene).empty())
+            return {};
+        const Json back = field.save(c.get());
+        for (const auto& at : wholes)
+            if (back.contains(at) &&
+                (back[at].is_number_integer() || back[at].is_number_unsigned()) &&
+                back[at] != value[at])
+                return excerpt(value[at].dump()) + " is beyond the range of the field's type";
+    }
+    return {};
 }
 
 } // namespace
@@ -40,7 +97,7 @@ std::string parseOverride(const std::string& text, FieldOverride& out) {
     out.field = text.substr(dot + 1, eq - dot - 1);
     engine::JsonFile parsed = engine::parseJson(text.substr(eq + 1));
     if (!parsed.ok())
-        return "the value after '=' is not JSON: " + parsed.error;
+        return "the value after '=' is not JSON: " + excerpt(parsed.error, 240);
     out.value = std::move(parsed.value);
     return {};
 }
@@ -48,9 +105,12 @@ std::string parseOverride(const std::string& text, FieldOverride& out) {
 std::string checkOverride(const FieldOverride& o) {
     const TypeInfo* type = Registry::instance().find(o.type);
     if (!type)
-        return label(o) + ": no component type \"" + o.type + "\"";
-    if (!type->findField(o.field))
-        return label(o) + ": " + o.type + " has no field \"" + o.field + "\"";
+        return label(o) + ": no component type \"" + excerpt(o.type) + "\"";
+    const FieldInfo* field = type->findField(o.field);
+    if (!field)
+        return label(o) + ": " + excerpt(o.type) + " has no field \"" + excerpt(o.field) + "\"";
+    if (auto err = rangeError(*type, *field, o.value); !err.empty())
+        return label(o) + ": " + err;
     return {};
 }
 

@@ -11,10 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace app {
 
 namespace {
+
+// A command line can be long: messages quote the start of a value.
+std::string shown(const std::string& text) {
+    constexpr std::size_t kMost = 80;
+    return "\"" + (text.size() <= kMost ? text : text.substr(0, kMost) + "...") + "\"";
+}
 
 // strtod takes "nan", "inf" and "1e309" (as inf): each would let a run go on forever.
 CLI::Validator finiteNumber(double least, bool leastAllowed, std::string what) {
@@ -26,7 +33,7 @@ CLI::Validator finiteNumber(double least, bool leastAllowed, std::string what) {
             const bool whole = !text.empty() && end == text.c_str() + text.size();
             if (!whole || errno == ERANGE || !std::isfinite(v) || v < least ||
                 (!leastAllowed && v == least))
-                return "expects " + what + ", got \"" + text + "\"";
+                return "expects " + what + ", got " + shown(text);
             return {};
         },
         what);
@@ -40,7 +47,7 @@ template <class T> CLI::Validator wholeNumber(T least, std::string what) {
             T v{};
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
             if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < least)
-                return "expects " + what + ", got \"" + text + "\"";
+                return "expects " + what + ", got " + shown(text);
             return {};
         },
         what);
@@ -50,7 +57,7 @@ const CLI::Validator keyValue(
     [](std::string& text) -> std::string {
         auto eq = text.find('=');
         if (eq == std::string::npos || eq == 0)
-            return "expects KEY=VALUE, got \"" + text + "\"";
+            return "expects KEY=VALUE, got " + shown(text);
         return {};
     },
     "KEY=VALUE");
@@ -61,6 +68,15 @@ const CLI::Validator fieldOverride(
         return parseOverride(text, unused);
     },
     "PATH:TYPE.FIELD=JSON");
+
+const CLI::Validator adsSetting(
+    [](std::string& text) -> std::string {
+        for (const char* known : {"ready", "none", "close-early", "fail"})
+            if (text == known)
+                return {};
+        return "expects ready, none, close-early or fail, got " + shown(text);
+    },
+    "ready|none|close-early|fail");
 
 } // namespace
 
@@ -79,8 +95,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& code) {
     cli.add_option("--trace", o.trace, "Write every observable event to this JSON-lines file");
     cli.add_option("--input", o.input, "Headless: a JSON script of timed input actions");
     cli.add_flag("--autoplay", o.autoplay, "A bot plays through the same input a person uses");
-    cli.add_option("--ads", o.ads, "Ad fill and outcome")
-        ->check(CLI::IsMember({"ready", "none", "close-early", "fail"}));
+    cli.add_option("--ads", o.ads, "Ad fill and outcome")->check(adsSetting);
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the frame at --at, then exit");
     cli.add_option("--at", o.at, "Game time in seconds of the screenshot")
         ->check(finiteNumber(0, true, "a number of seconds from 0"));

@@ -12,15 +12,24 @@
 #include "engine/input/InputSystem.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/prefs/PrefsStore.hpp"
+#include "engine/services/Application.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -37,6 +46,57 @@ using engine::AdDecision;
 using engine::InputEvent;
 
 constexpr const char* kFormat = "fusetag-recording";
+
+// Messages quote at most this much of a text from the file; a parse error, which says
+// where before it quotes, somewhat more.
+constexpr std::size_t kQuoteChars = 80;
+constexpr std::size_t kParseErrorChars = 240;
+
+std::string cut(std::string_view text, std::size_t most = kQuoteChars) {
+    return text.size() <= most ? std::string(text) : std::string(text.substr(0, most)) + "...";
+}
+
+// The whole file, when it is a regular one of at most `most` bytes; otherwise nothing and
+// why. Non-blocking, so that opening a fifo returns; a device would be read without end.
+std::optional<std::string> readRegularFile(const std::filesystem::path& file, std::size_t most,
+                                           std::string& why) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        why = std::string("cannot read the file: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    const std::string tooLarge = "the file is larger than " + std::to_string(most) + " bytes";
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else if (std::uintmax_t(st.st_size) > most) {
+        why = tooLarge;
+    } else {
+        text.reserve(std::size_t(st.st_size));
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                why = std::string("cannot read the file: ") + std::strerror(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            text.append(buffer, std::size_t(n));
+            if (text.size() > most) { // grew while being read
+                why = tooLarge;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!why.empty())
+        return std::nullopt;
+    return text;
+}
 
 // ---------------------------------------------------------------- the line codec
 
@@ -139,7 +199,7 @@ struct Reader {
                 known = true;
             }
         if (!known)
-            fail(where + "/k", "unknown input event \"" + kind + "\"");
+            fail(where + "/k", "unknown input event \"" + cut(kind) + "\"");
         for (const auto& [key, value] : j.items()) {
             const std::string at = where + "/" + key;
             if (key == "k")
@@ -161,7 +221,7 @@ struct Reader {
             } else if (key == "v") {
                 e.value = vec(value, at).value_or(glm::vec2(0));
             } else {
-                fail(at, "unknown field of an input event");
+                fail(cut(at), "unknown field of an input event");
             }
         }
         return e;
@@ -173,7 +233,7 @@ struct Reader {
              {engine::AdKind::Banner, engine::AdKind::Interstitial, engine::AdKind::RewardedVideo})
             if (engine::adKindName(k) == name)
                 return k;
-        fail(where, "unknown kind of ad \"" + name + "\"");
+        fail(where, "unknown kind of ad \"" + cut(name) + "\"");
         return engine::AdKind::Banner;
     }
 
@@ -218,7 +278,7 @@ struct Reader {
                 known = true;
             }
         if (!known)
-            fail(where + "/event", "unknown ad event \"" + event + "\"");
+            fail(where + "/event", "unknown ad event \"" + cut(event) + "\"");
         if (j.contains("error"))
             r.error = text(j["error"], where + "/error");
         return r;
@@ -260,35 +320,18 @@ std::string hashOf(std::string_view text) {
     return out;
 }
 
-// Recorded and replayed games alike: a download lands at the first frame after its start,
-// not whenever its thread finishes, so it lands in the same frame in both.
-void deliverDownloadsByFrame(engine::Engine& engine) {
-    if (auto* content = engine.subsystem<engine::ContentSystem>())
-        content->setWaitForDownloads(true);
-}
-
 // "name:hash" of one trace event.
 std::string traceEntry(const nlohmann::ordered_json& line) {
     return line.value("e", std::string()) + ":" + hashOf(comparable(line));
 }
 
-// The preference file's text as the store would read it; nothing where the store would
-// start empty anyway (no file, not a regular file, too large, not UTF-8 and so no JSON).
-Json prefsFileText(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) ||
-        std::filesystem::file_size(file, ec) > engine::PrefsStore::kDefaultMaxFileBytes || ec)
+// The preferences as the store loaded them (its file with its journal replayed), as the
+// file it would write: only what it accepted. Nothing when it started empty.
+Json loadedPrefs(engine::Engine& engine) {
+    const engine::PrefsStore& store = engine.prefs();
+    if (store.values().empty())
         return nullptr;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    Json text = s.str();
-    try {
-        (void)text.dump();
-    } catch (const Json::exception&) {
-        return nullptr;
-    }
-    return text;
+    return store.serialize();
 }
 
 // ---------------------------------------------------------------- the recorder
@@ -297,21 +340,19 @@ class Recorder final : public Recording {
 public:
     Recorder(std::FILE* file, const Options& options) : file_(file), options_(options) {}
     ~Recorder() override {
+        engine::Application::setLinkOpener({});
         if (file_)
             std::fclose(file_);
     }
 
-    void configure(engine::EngineSettings& s, const std::filesystem::path& prefsDir) override {
+    void configure(engine::EngineSettings& s, const std::filesystem::path&) override {
         measured_ = !s.fixedFrameTime;
         s.clock = clock_;
         engine::SystemWallClock wall;
-        header_ = {{"format", kFormat},
-                   {"version", kRecordingVersion},
-                   {"seed", s.seed},
-                   {"frames", measured_ ? "measured" : "fixed"},
-                   {"frameTime", s.frameTime},
-                   {"wallClock", {wall.utcTicks(), wall.localOffsetTicks()}},
-                   {"prefs", prefsFileText(prefsDir / "prefs.json")}};
+        header_ = {
+            {"format", kFormat},        {"version", kRecordingVersion},
+            {"seed", s.seed},           {"frames", measured_ ? "measured" : "fixed"},
+            {"frameTime", s.frameTime}, {"wallClock", {wall.utcTicks(), wall.localOffsetTicks()}}};
         s.wallClock = std::make_shared<engine::ElapsedWallClock>(
             header_["wallClock"][0].get<std::int64_t>(),
             header_["wallClock"][1].get<std::int64_t>(), clock_);
@@ -323,13 +364,33 @@ public:
         screen_ = {engine::Screen::width(), engine::Screen::height()};
         header_["screen"] = {screen_.x, screen_.y};
         header_["dpi"] = engine::Screen::dpi();
+        header_["prefs"] = loadedPrefs(engine);
         header_["options"] = {{"scene", options_.scene},       {"ads", options_.ads},
                               {"pref", options_.prefs},        {"prefText", options_.prefTexts},
                               {"set", options_.sets},          {"installed", options_.installed},
                               {"autoplay", options_.autoplay}, {"input", options_.input}};
         write(header_);
         line_ = {{"f", 0}};
-        deliverDownloadsByFrame(engine);
+        // In the window a download lands whenever its thread is done, so a stalled server
+        // stalls nothing (headless, a frame waits for it, as in any headless run). The frame
+        // it landed in and the progress it showed are recorded, and the replay gives them.
+        if (auto* content = engine.subsystem<engine::ContentSystem>())
+            content->setDeliveryTap([this](std::size_t n, float progress, bool delivered) {
+                auto [shown, added] = progress_.try_emplace(n, 0.0f);
+                if (shown->second != progress) {
+                    shown->second = progress;
+                    line_["dp"].push_back({n, progress});
+                }
+                if (delivered)
+                    line_["dl"].push_back(n);
+            });
+        // Each link's outcome, so a replay where the opener is missing takes the same path.
+        const bool open = engine.settings().openUrls;
+        engine::Application::setLinkOpener([this, open](const std::string& url) {
+            const bool opened = !open || engine::Application::openWithSystem(url);
+            line_["url"].push_back(opened);
+            return opened;
+        });
         if (auto* input = engine.subsystem<engine::InputSystem>())
             input->setTap({.begins = [this] { outside_ = true; },
                            .read = [this](std::span<const InputEvent> events) { tap(events); }});
@@ -371,6 +432,7 @@ public:
     int finish() override {
         if (engine_)
             engine_->trace().setObserver({});
+        engine::Application::setLinkOpener({});
         write(line_);
         if (!failed_)
             return 0;
@@ -420,7 +482,8 @@ private:
     glm::ivec2 screen_{0};
     Json header_;
     Json line_;
-    std::optional<std::string> failed_; // why the file took no more lines
+    std::map<std::size_t, float> progress_; // each download's last recorded progress
+    std::optional<std::string> failed_;     // why the file took no more lines
 };
 
 // ---------------------------------------------------------------- the replayer
@@ -433,6 +496,9 @@ struct FrameLine {
     std::optional<glm::ivec2> screen;
     bool quit = false;
     std::vector<std::pair<std::string, std::string>> logLines; // level, text
+    std::vector<std::size_t> downloads;                        // delivered in this frame, by number
+    std::vector<std::pair<std::size_t, float>> progress;       // a download's progress changed
+    std::vector<bool> links;                                   // each link's outcome, in order
 };
 
 class Replayer final : public Recording {
@@ -442,6 +508,7 @@ public:
         : file_(std::move(file)), header_(std::move(header)), frames_(std::move(frames)),
           end_(std::move(end)), prefsDir_(std::move(prefsDir)) {}
     ~Replayer() override {
+        engine::Application::setLinkOpener({});
         std::error_code ec;
         std::filesystem::remove_all(prefsDir_, ec);
     }
@@ -463,7 +530,25 @@ public:
 
     void attach(engine::Engine& engine) override {
         engine_ = &engine;
-        deliverDownloadsByFrame(engine);
+        if (auto* content = engine.subsystem<engine::ContentSystem>()) {
+            if (header_["version"].get<long>() >= 2)
+                content->setDeliveryGate([this](std::size_t n, float& progress) {
+                    if (!current_)
+                        return false;
+                    for (const auto& [download, shown] : current_->progress)
+                        if (download == n)
+                            progress = shown;
+                    return std::find(current_->downloads.begin(), current_->downloads.end(), n) !=
+                           current_->downloads.end();
+                });
+            else
+                content->setWaitForDownloads(true); // how the first recordings delivered them
+        }
+        // The recorded outcome of each link; one the recording did not see opened.
+        engine::Application::setLinkOpener([this](const std::string&) {
+            const std::size_t i = link_++;
+            return !current_ || i >= current_->links.size() || current_->links[i];
+        });
         if (auto* input = engine.subsystem<engine::InputSystem>())
             input->setEventSource([this](std::vector<InputEvent>& out) { feed(out); });
         if (auto* ads = engine.subsystem<engine::AdSystem>()) {
@@ -513,6 +598,7 @@ public:
             closeGroup();
         if (engine_)
             engine_->trace().setObserver({});
+        engine::Application::setLinkOpener({});
         if (!divergence_.empty()) {
             std::fprintf(stderr, "fusetag: the replay of %s diverged at %s\n", file_.c_str(),
                          divergence_.c_str());
@@ -532,6 +618,7 @@ public:
 private:
     void enter(const FrameLine& group, std::string label) {
         current_ = &group;
+        link_ = 0;
         label_ = std::move(label);
         index_ = 0;
         closed_ = false;
@@ -613,6 +700,7 @@ private:
     const FrameLine* current_ = nullptr;
     std::string label_;
     std::size_t index_ = 0;
+    std::size_t link_ = 0; // the next link of the frame
     bool closed_ = false;
     std::string divergence_;
 };
@@ -621,7 +709,10 @@ private:
 
 // Checks the header's fields; "" or what is wrong.
 std::string checkHeader(const Json& h) {
-    if (!h.is_object() || h.value("format", std::string()) != kFormat)
+    auto isText = [&](const char* key, std::string_view text) {
+        return h.contains(key) && h[key].is_string() && h[key].get<std::string>() == text;
+    };
+    if (!h.is_object() || !isText("format", kFormat))
         return "line 1: not a fusetag recording (its first line has no \"format\": \"" +
                std::string(kFormat) + "\")";
     if (!h.contains("version") || !h["version"].is_number_integer() || h["version"].get<long>() < 1)
@@ -647,8 +738,7 @@ std::string checkHeader(const Json& h) {
     };
     for (const std::string& err :
          {bad("seed", h.contains("seed") && h["seed"].is_number_unsigned()),
-          bad("frames", h.value("frames", std::string()) == "measured" ||
-                            h.value("frames", std::string()) == "fixed"),
+          bad("frames", isText("frames", "measured") || isText("frames", "fixed")),
           bad("frameTime", h.contains("frameTime") && h["frameTime"].is_number() &&
                                h["frameTime"].get<double>() > 0 &&
                                h["frameTime"].get<double>() <= 1),
@@ -677,7 +767,10 @@ std::string applyOptions(const Json& o, Options& options) {
     options.prefTexts = list("prefText");
     options.sets = list("set");
     options.installed = list("installed");
-    options.autoplay = o.value("autoplay", false);
+    if (o.contains("autoplay") && !o["autoplay"].is_boolean())
+        r.fail("line 1: /options/autoplay", "expects true or false");
+    else
+        options.autoplay = o.value("autoplay", false);
     // The script's events are in the recording; playing it again would double them.
     options.input.clear();
     options.headless = true;
@@ -720,15 +813,69 @@ FrameLine readFrame(const Json& j, const std::string& where, bool measured, Read
                 else
                     f.logLines.emplace_back(parts[0], parts[1]);
             }
+        } else if (key == "dl" && value.is_array()) {
+            for (std::size_t i = 0; i < value.size(); ++i)
+                if (!value[i].is_number_unsigned())
+                    r.fail(at + "/" + std::to_string(i), "expects the number of a download");
+                else
+                    f.downloads.push_back(value[i].get<std::size_t>());
+        } else if (key == "dp" && value.is_array()) {
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                const Json& p = value[i];
+                if (!p.is_array() || p.size() != 2 || !p[0].is_number_unsigned() ||
+                    !p[1].is_number() || !(p[1].get<double>() >= 0 && p[1].get<double>() <= 1))
+                    r.fail(at + "/" + std::to_string(i),
+                           "expects [download, progress from 0 to 1]");
+                else
+                    f.progress.emplace_back(p[0].get<std::size_t>(), p[1].get<float>());
+            }
+        } else if (key == "url" && value.is_array()) {
+            for (std::size_t i = 0; i < value.size(); ++i)
+                if (!value[i].is_boolean())
+                    r.fail(at + "/" + std::to_string(i), "expects true or false");
+                else
+                    f.links.push_back(value[i].get<bool>());
         } else if (key == "quit") {
             f.quit = value.is_boolean() && value.get<bool>();
         } else {
-            r.fail(at, "unknown field " + engine::jsonExcerpt(value));
+            r.fail(cut(at), "unknown field " + engine::jsonExcerpt(value));
         }
     }
     if (measured && !j.contains("end") && j.value("f", 0L) > 0 && !j.contains("dt"))
         r.fail(where, "a measured frame has no \"dt\"");
     return f;
+}
+
+// A replay's preference folder is "fusetag-replay.<pid>.XXXXXX" in the temporary folder.
+constexpr std::string_view kReplayFolderPrefix = "fusetag-replay.";
+
+// Removes the preference folders of replays whose process is gone (killed before it could
+// remove its own). Only this user's folders, and only where the process is surely gone.
+void sweepReplayFolders() {
+    std::error_code ec;
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        return;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(kReplayFolderPrefix))
+            continue;
+        const std::string rest = name.substr(kReplayFolderPrefix.size());
+        const std::size_t dot = rest.find('.');
+        long pid = 0;
+        auto [end, parsed] = std::from_chars(rest.data(), rest.data() + dot, pid);
+        if (dot == std::string::npos || dot == 0 || parsed != std::errc() ||
+            end != rest.data() + dot || rest.size() - dot != 7 || pid <= 0)
+            continue;
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::getuid())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
 }
 
 std::unique_ptr<Recording> openReplay(Options& options, std::string& error) {
@@ -737,12 +884,11 @@ std::unique_ptr<Recording> openReplay(Options& options, std::string& error) {
         error = "--replay " + file.string() + ": " + what;
         return nullptr;
     };
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return fail("cannot read the file");
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
+    std::string why;
+    const std::optional<std::string> read = readRegularFile(file, kMaxRecordingBytes, why);
+    if (!read)
+        return fail(why);
+    const std::string& text = *read;
 
     std::vector<std::string_view> lines;
     bool cutShort = false;
@@ -760,7 +906,7 @@ std::unique_ptr<Recording> openReplay(Options& options, std::string& error) {
 
     engine::JsonFile header = engine::parseJson(lines[0]);
     if (!header.ok())
-        return fail("line 1: " + header.error);
+        return fail("line 1: " + cut(header.error, kParseErrorChars));
     if (auto err = checkHeader(header.value); !err.empty())
         return fail(err);
     if (auto err = applyOptions(header.value["options"], options); !err.empty())
@@ -776,7 +922,7 @@ std::unique_ptr<Recording> openReplay(Options& options, std::string& error) {
             return fail(where + ": a line after the end line");
         engine::JsonFile line = engine::parseJson(lines[i]);
         if (!line.ok())
-            return fail(where + ": " + line.error);
+            return fail(where + ": " + cut(line.error, kParseErrorChars));
         const Json& j = line.value;
         if (!j.is_object())
             return fail(where + ": expects an object, got " + engine::jsonExcerpt(j));
@@ -799,7 +945,10 @@ std::unique_ptr<Recording> openReplay(Options& options, std::string& error) {
 
     // The preference file as the recorded game found it, in a folder of the replay's own,
     // so the player's own preferences are neither read nor written.
-    std::string dir = (std::filesystem::temp_directory_path() / "fusetag-replay-XXXXXX").string();
+    sweepReplayFolders();
+    std::string dir = (std::filesystem::temp_directory_path() /
+                       (std::string(kReplayFolderPrefix) + std::to_string(::getpid()) + ".XXXXXX"))
+                          .string();
     if (!::mkdtemp(dir.data()))
         return fail("cannot make a folder for the recorded preferences");
     if (header.value["prefs"].is_string()) {

@@ -11,14 +11,20 @@
 
 #include "engine/core/Engine.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 namespace app {
 
-// The recording format this build writes and the newest it reads.
-inline constexpr int kRecordingVersion = 1;
+// The recording format this build writes and the newest it reads. Version 2 records the
+// frame each download landed in and each link's outcome; version 1 recordings play back
+// with each download landing in the first frame after its start, as they were recorded.
+inline constexpr int kRecordingVersion = 2;
+
+// The largest recording --replay reads, in bytes.
+inline constexpr std::size_t kMaxRecordingBytes = std::size_t(256) << 20;
 
 class Recording {
 public:

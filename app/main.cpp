@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
 
     std::string start = o.scene.empty() ? engine.firstScene() : o.scene;
     if (auto err = engine.loadSceneNow(start); !err.empty()) {
-        std::fprintf(stderr, "fusetag: the scene '%s' did not load: %s\n", start.c_str(),
-                     err.c_str());
+        std::fprintf(stderr, "fusetag: the scene '%.80s%s' did not load: %.240s\n", start.c_str(),
+                     start.size() > 80 ? "..." : "", err.c_str());
         return 1;
     }
 
@@ -213,8 +213,9 @@ int main(int argc, char** argv) {
         if (applied->failed())
             exitCode = app::kUsageError; // the refusal was logged where it happened
         for (const app::FieldOverride* fo : applied->notFound()) {
-            std::fprintf(stderr, "fusetag: --set %s:%s.%s: no scene of this run has the object\n",
-                         fo->path.c_str(), fo->type.c_str(), fo->field.c_str());
+            const std::string name = fo->path + ":" + fo->type + "." + fo->field;
+            std::fprintf(stderr, "fusetag: --set %.80s%s: no scene of this run has the object\n",
+                         name.c_str(), name.size() > 80 ? "..." : "");
             exitCode = app::kUsageError;
         }
     }

@@ -5,6 +5,8 @@
 #include "engine/content/BundleCache.hpp"
 #include "engine/core/Subsystem.hpp"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,13 +31,31 @@ public:
     void setWaitForDownloads(bool wait) { waitForDownloads_ = wait; }
     [[nodiscard]] bool waitsForDownloads() const { return waitForDownloads_; }
     void add(std::shared_ptr<BundleDownload> download);
+
+    // For recordings: downloads are numbered from 0 in the order they were added. At each
+    // frame's start the tap hears every download under way: its progress, and whether it
+    // was delivered in this frame.
+    using DeliveryTap = std::function<void(std::size_t download, float progress, bool delivered)>;
+    void setDeliveryTap(DeliveryTap tap) { tap_ = std::move(tap); }
+    // For replays: when set, it says at each frame's start, for every download under way,
+    // whether it is delivered in this frame (the frame then waits for it) and sets the
+    // progress it shows (given the one it showed); waitsForDownloads() is not consulted.
+    using DeliveryGate = std::function<bool(std::size_t download, float& progress)>;
+    void setDeliveryGate(DeliveryGate gate) { gate_ = std::move(gate); }
     // Downloads not yet delivered.
     [[nodiscard]] std::size_t running() const { return running_.size(); }
 
 private:
     DownloadSettings settings_;
     bool waitForDownloads_ = false;
-    std::vector<std::shared_ptr<BundleDownload>> running_;
+    struct Running {
+        std::shared_ptr<BundleDownload> download;
+        std::size_t number = 0;
+    };
+    std::vector<Running> running_;
+    std::size_t added_ = 0;
+    DeliveryTap tap_;
+    DeliveryGate gate_;
 };
 
 // Adds the content system to an engine (once).

@@ -6,8 +6,14 @@
 #include "engine/input/InputSystem.hpp"
 #include "engine/services/Assets.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -18,6 +24,15 @@ namespace {
 
 using Json = nlohmann::json;
 using Kind = InputEvent::Kind;
+
+// Messages quote at most this much of a text the script gave; a parse error, which says
+// where before it quotes, somewhat more.
+constexpr std::size_t kQuoteChars = 80;
+constexpr std::size_t kParseErrorChars = 240;
+
+std::string cut(std::string_view text, std::size_t most = kQuoteChars) {
+    return text.size() <= most ? std::string(text) : std::string(text.substr(0, most)) + "...";
+}
 
 // A parse failure of one action.
 struct BadAction {
@@ -46,7 +61,7 @@ KeyCode keyOf(const Json& j) {
         throw BadAction{"a key is named by a string (\"Space\", \"LeftArrow\")"};
     auto k = keyCodeFromName(j.get<std::string>());
     if (!k || *k == KeyCode::None)
-        throw BadAction{"unknown key \"" + j.get<std::string>() + "\""};
+        throw BadAction{"unknown key \"" + cut(j.get<std::string>()) + "\""};
     return *k;
 }
 
@@ -119,12 +134,12 @@ void pressAt(InputSystem& in, const Pointer& p, glm::vec2 pos) {
 std::optional<glm::vec2> locate(InputSystem& in, const std::string& path, std::string& why) {
     GameObject* obj = GameObject::find(path);
     if (!obj) {
-        why = "no shown object at \"" + path + "\"";
+        why = "no shown object at \"" + cut(path) + "\"";
         return std::nullopt;
     }
     auto p = in.locate(*obj);
     if (!p)
-        why = "\"" + path + "\" has no point on the screen";
+        why = "\"" + cut(path) + "\" has no point on the screen";
     return p;
 }
 
@@ -204,24 +219,29 @@ void startDrag(InputScript::Context& c, const DragSpec& spec) {
 } // namespace
 
 void InputScript::schedule(double at, StepFn run) {
-    steps_.push_back({at, nextSeq_++, calls_ + 1, std::move(run)});
+    incoming_.push_back({at, nextSeq_++, std::move(run)});
 }
 
+namespace {
+// For the heap: true when `a` runs after `b`.
+bool runsAfter(const auto& a, const auto& b) {
+    return a.at > b.at || (a.at == b.at && a.seq > b.seq);
+}
+} // namespace
+
 void InputScript::advance(double now, InputSystem& input) {
-    ++calls_;
-    for (;;) {
-        auto best = steps_.end();
-        for (auto it = steps_.begin(); it != steps_.end(); ++it) {
-            if (it->notBefore > calls_ || it->at > now + 1e-6)
-                continue;
-            if (best == steps_.end() || it->at < best->at ||
-                (it->at == best->at && it->seq < best->seq))
-                best = it;
-        }
-        if (best == steps_.end())
-            return;
-        StepFn run = std::move(best->run);
-        steps_.erase(best);
+    // What was scheduled before this call may run in it; what it schedules waits.
+    for (Step& s : incoming_) {
+        steps_.push_back(std::move(s));
+        std::push_heap(steps_.begin(), steps_.end(),
+                       [](const Step& a, const Step& b) { return runsAfter(a, b); });
+    }
+    incoming_.clear();
+    while (!steps_.empty() && steps_.front().at <= now + 1e-6) {
+        std::pop_heap(steps_.begin(), steps_.end(),
+                      [](const Step& a, const Step& b) { return runsAfter(a, b); });
+        StepFn run = std::move(steps_.back().run);
+        steps_.pop_back();
         Context ctx{*this, input, now};
         run(ctx);
     }
@@ -243,6 +263,13 @@ InputScript InputScriptReader::read(const Json& doc, std::string_view source) {
     }
     if (!list->is_array()) {
         std::string e = "/: an input script is a list of actions or {\"actions\": [...]}";
+        script.errors_.push_back(e);
+        Log::error("input script " + script.source_ + ": " + e);
+        return script;
+    }
+    if (list->size() > InputScript::kMaxActions) {
+        std::string e = base + "/: " + std::to_string(list->size()) + " actions, more than the " +
+                        std::to_string(InputScript::kMaxActions) + " a script may hold";
         script.errors_.push_back(e);
         Log::error("input script " + script.source_ + ": " + e);
         return script;
@@ -389,11 +416,46 @@ InputScript InputScriptReader::read(const Json& doc, std::string_view source) {
 }
 
 std::optional<InputScript> InputScript::load(const std::filesystem::path& file) {
-    JsonFile f = readJsonFile(file);
-    if (!f.ok()) {
-        Log::error("input script " + file.string() + ": " + f.error);
+    auto fail = [&](const std::string& why) -> std::optional<InputScript> {
+        Log::error("input script " + file.string() + ": " + why);
         return std::nullopt;
+    };
+    // Non-blocking, so that opening a fifo returns; a device would be read without end.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return fail(std::string("cannot open file: ") + std::strerror(errno));
+    std::string text;
+    std::string why;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else if (std::uintmax_t(st.st_size) > kMaxFileBytes) {
+        why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+    } else {
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                why = std::string("cannot read: ") + std::strerror(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            text.append(buffer, std::size_t(n));
+            if (text.size() > kMaxFileBytes) { // grew while being read
+                why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+                break;
+            }
+        }
     }
+    ::close(fd);
+    if (!why.empty())
+        return fail(why);
+    JsonFile f = parseJson(text);
+    if (!f.ok())
+        return fail(cut(f.error, kParseErrorChars));
     return InputScriptReader::read(f.value, file.string());
 }
 
@@ -402,7 +464,7 @@ InputScript InputScript::fromText(std::string_view text, std::string_view source
     if (!parsed.ok()) {
         InputScript script;
         script.source_ = std::string(source);
-        std::string e = "/: " + parsed.error;
+        std::string e = "/: " + cut(parsed.error, kParseErrorChars);
         script.errors_.push_back(e);
         Log::error("input script " + script.source_ + ": " + e);
         return script;

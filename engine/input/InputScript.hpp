@@ -16,7 +16,9 @@
 //   {"mouse": "move"|"down"|"up"|"click", "position": [x, y], "button": 0}
 //   {"touch": "down"|"move"|"up"|"cancel", "finger": 0, "position": [x, y]}
 // Positions are pixels from the bottom-left corner, y up. A bad action is logged as an
-// error naming the file and its JSON path, and skipped.
+// error naming the file and its JSON path, and skipped. A script holds at most
+// kMaxActions actions and its file at most kMaxFileBytes bytes; a larger one is refused
+// whole.
 #pragma once
 
 #include <cstdint>
@@ -33,16 +35,20 @@ class InputSystem;
 
 class InputScript {
 public:
+    static constexpr std::size_t kMaxActions = 100'000;
+    static constexpr std::size_t kMaxFileBytes = 4u << 20;
+
     // Reads actions from a script's JSON text; errors are logged and the bad actions left
     // out (text that is not JSON gives a script with no actions and that error).
     static InputScript fromText(std::string_view text, std::string_view source = "<memory>");
-    // Reads a script file; an unreadable file logs an error and gives nothing.
+    // Reads a script file; a file that cannot be read, is not a regular file (a fifo, a
+    // device) or is larger than kMaxFileBytes logs an error and gives nothing.
     static std::optional<InputScript> load(const std::filesystem::path& file);
 
     // Queues the events of everything due by `now` (seconds since the script began).
     // Events scheduled while this runs wait for the next call.
     void advance(double now, InputSystem& input);
-    [[nodiscard]] bool finished() const { return steps_.empty(); }
+    [[nodiscard]] bool finished() const { return steps_.empty() && incoming_.empty(); }
     [[nodiscard]] std::size_t actionCount() const { return actions_; }
     // Reasons for the actions that were left out ("/3: unknown key \"Spce\"").
     [[nodiscard]] const std::vector<std::string>& errors() const { return errors_; }
@@ -57,12 +63,13 @@ private:
     struct Step {
         double at = 0;
         std::uint64_t seq = 0;
-        std::uint64_t notBefore = 0; // first advance() call that may run it
         StepFn run;
     };
-    std::vector<Step> steps_; // unordered; picked by (at, seq)
+    // A heap on (at, seq), earliest on top: each frame pays for the steps it runs.
+    std::vector<Step> steps_;
+    // Scheduled since the last advance() began; they join the heap at the next one.
+    std::vector<Step> incoming_;
     std::uint64_t nextSeq_ = 0;
-    std::uint64_t calls_ = 0;
     std::size_t actions_ = 0;
     std::vector<std::string> errors_;
     std::string source_;

@@ -30,6 +30,17 @@ bool Application::isAllowedUrl(std::string_view url) {
     return known && clean;
 }
 
+namespace {
+Application::LinkOpener& linkOpener() {
+    static Application::LinkOpener opener;
+    return opener;
+}
+} // namespace
+
+void Application::setLinkOpener(LinkOpener opener) {
+    linkOpener() = std::move(opener);
+}
+
 void Application::openURL(std::string_view url) {
     Engine& e = Engine::current();
     e.trace().emit("url", {{"url", std::string(url)}});
@@ -38,8 +49,17 @@ void Application::openURL(std::string_view url) {
                    "\": only http, https, market and fb links are handed to the system.");
         return;
     }
-    if (!e.settings().openUrls)
-        return;
+    const std::string link(url);
+    bool opened = true;
+    if (linkOpener())
+        opened = linkOpener()(link);
+    else if (e.settings().openUrls)
+        opened = openWithSystem(link);
+    if (!opened)
+        Log::warning("Could not start xdg-open to open " + link);
+}
+
+bool Application::openWithSystem(const std::string& url) {
     // Reap openers started earlier.
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }
@@ -55,8 +75,7 @@ void Application::openURL(std::string_view url) {
     pid_t pid = 0;
     const int failed = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        Log::warning("Could not start xdg-open to open " + link);
+    return failed == 0;
 }
 
 const std::string& Application::identifier() {

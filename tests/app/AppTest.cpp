@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,8 +34,10 @@ protected:
         std::string prefs = args.find("--prefs-dir") == std::string::npos
                                 ? " --prefs-dir " + (dir / "prefs").string()
                                 : std::string();
-        std::string cmd = std::string(FUSETAG_BINARY_DIR) + "/app/fusetag --headless" + prefs +
-                          " " + args + " > " + (dir / "out.txt").string() + " 2>&1";
+        // A run that would wait for ever (a fifo read) fails rather than hangs.
+        std::string cmd = "timeout 60 " + std::string(FUSETAG_BINARY_DIR) +
+                          "/app/fusetag --headless" + prefs + " " + args + " > " +
+                          (dir / "out.txt").string() + " 2>&1";
         int rc = std::system(cmd.c_str());
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
@@ -146,6 +149,8 @@ TEST_F(AppTest, UsageErrorsExitTwoWithOneMessage) {
     std::ofstream(dir / "wide.json")
         << R"([{"at": 0, "mouse": "click", "position": [1, 1], "button": 4294967296}])";
     std::ofstream(dir / "file") << "";
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero");
     const std::string d = dir.string() + "/";
     struct Case {
         std::string args, message;
@@ -179,6 +184,15 @@ TEST_F(AppTest, UsageErrorsExitTwoWithOneMessage) {
         {"--input " + d + "typo.json", "Spce"},
         {"--input " + d + "cut.json", "cut.json"},
         {"--input " + d + "wide.json", "\"button\" is 0"},
+        {"--input " + d + "zero", "not a regular file"},
+        {"--input " + d + "fifo", "not a regular file"},
+        {"--input " + d, "not a regular file"},
+        // A value the field's type cannot hold.
+        {"--set 'Manager:match.Manager.timeInSeconds=1e308'",
+         "--set Manager:match.Manager.timeInSeconds: 1e+308 is beyond the range"},
+        {"--set 'Manager:match.Manager.timeInSeconds=-3.5e38'", "is beyond the range"},
+        {"--set 'Panel:ui.SimpleMove.finalPosition=[0, 1e39, 0]'", "is beyond the range"},
+        {"--set 'Chest:ads.ChestByTime.rewardCash=3000000000'", "is beyond the range"},
         {"--prefs-dir " + d + "file", "--prefs-dir: cannot create"},
         {"--prefs-dir " + d + "file/sub", "--prefs-dir: cannot create"},
     };
@@ -186,6 +200,15 @@ TEST_F(AppTest, UsageErrorsExitTwoWithOneMessage) {
         EXPECT_EQ(run(c.args), 2) << c.args << "\n" << output();
         EXPECT_EQ(occurrences(output(), c.message), 1u) << c.args << "\n" << output();
         EXPECT_FALSE(fs::exists(dir / "s.png")) << c.args;
+    }
+    // A long value is quoted cut.
+    const std::string longText(100'000, 'x');
+    for (const std::string& args :
+         {"--seconds " + longText, "--ads " + longText, "--pref " + longText, "--set " + longText,
+          "--set 'a:b.c=[\"" + longText + "'", "--set 'a:" + longText + ".c=1'",
+          "--input " + d + "typo.json --set 'a:b.c=\"" + longText}) {
+        EXPECT_EQ(run(args), 2) << args.substr(0, 40) << "\n" << output().substr(0, 2000);
+        EXPECT_LT(output().size(), 2000u) << args.substr(0, 40) << "\n" << output().substr(0, 2000);
     }
 }
 

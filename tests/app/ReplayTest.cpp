@@ -1,6 +1,8 @@
 // Recording a game and playing it back: the replay gives the recorded trace event for
 // event, headless or from the window, says where it parts from a recording, and refuses a
 // file it cannot trust.
+#include "tests/content/LoopbackServer.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -166,6 +169,13 @@ TEST_F(ReplayTest, BrokenTruncatedAndNewerRecordingsAreUsageErrors) {
     };
     auto brokenLine = lines;
     brokenLine[3]["in"] = {{{"k", "teleport"}}};
+    auto longKind = lines;
+    longKind[3]["in"] = {{{"k", std::string(1'000'000, 'x')}}};
+    auto withOption = [&](const char* key, json value) {
+        auto copy = lines;
+        copy[0]["options"][key] = std::move(value);
+        return copy;
+    };
     struct Case {
         std::string name, contents, says;
     };
@@ -176,7 +186,22 @@ TEST_F(ReplayTest, BrokenTruncatedAndNewerRecordingsAreUsageErrors) {
         return s;
     };
     const std::vector<Case> cases = {
-        {"newer version", dump(withHeader("version", 2)), "version 2"},
+        {"newer version", dump(withHeader("version", 3)), "version 3"},
+        // A field of the wrong type is named, never an abort.
+        {"format not text", "{\"format\":1}\n{\"f\":0}\n", "\"format\""},
+        {"frames not text", dump(withHeader("frames", 3)), "/frames"},
+        {"autoplay not true or false", dump(withOption("autoplay", "yes")), "/options/autoplay"},
+        {"ads not text", dump(withOption("ads", 1)), "/options/ads"},
+        {"a download's number", dump([&] {
+             auto copy = lines;
+             copy[2]["dl"] = {-1};
+             return copy;
+         }()),
+         "/dl/0"},
+        {"a long unknown input event", dump(longKind), "xxx..."},
+        {"a long line that is not JSON",
+         text.substr(0, text.find('\n') + 1) + "[\"" + std::string(1'000'000, 'y') + "\n",
+         "line 2"},
         {"not a recording", "{\"e\": \"scene\"}\n", "not a fusetag recording"},
         {"not JSON", text.substr(0, text.find('\n') + 1) + "{\"f\": 1,\n", "line 2"},
         {"unknown input event", dump(brokenLine), "teleport"},
@@ -186,12 +211,98 @@ TEST_F(ReplayTest, BrokenTruncatedAndNewerRecordingsAreUsageErrors) {
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "bad.rec", std::ios::binary) << c.contents;
-        EXPECT_EQ(replay(dir / "bad.rec"), 2) << c.name << ": " << output();
-        EXPECT_NE(output().find(c.says), std::string::npos) << c.name << ": " << output();
+        EXPECT_EQ(replay(dir / "bad.rec"), 2) << c.name << ": " << output().substr(0, 2000);
+        EXPECT_NE(output().find(c.says), std::string::npos)
+            << c.name << ": " << output().substr(0, 2000);
+        // What the file holds is quoted, and cut.
+        EXPECT_LT(output().size(), 2000u) << c.name;
+    }
+    // A device would be read without end, a fifo would block for ever (hence the timeout
+    // on the fault this guards against).
+    ASSERT_EQ(::mkfifo((dir / "fifo.rec").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.rec");
+    for (const char* name : {"fifo.rec", "zero.rec", "."}) {
+        EXPECT_EQ(shell("XDG_DATA_HOME=" + (dir / "home").string() + " timeout 20 " + fusetag +
+                        " --headless --replay " + (dir / name).string()),
+                  2)
+            << name << ": " << output().substr(0, 2000);
+        EXPECT_NE(output().find("not a regular file"), std::string::npos) << name << output();
     }
     // What a replay takes from its recording cannot be given as well.
     EXPECT_EQ(shell(fusetag + " --headless --replay " + (dir / "game.rec").string() + " --seed 3"),
               2);
+}
+
+// After the first launch the store's changes live in its journal: the recording holds the
+// preferences as the store loaded them, file and journal.
+TEST_F(ReplayTest, AGameRecordedOnAStoreWithAJournalReplays) {
+    ASSERT_EQ(shell(fusetag + " --headless --autoplay --seconds 10 --prefs-dir " +
+                    (dir / "prefs").string()),
+              0)
+        << output();
+    ASSERT_TRUE(fs::exists(dir / "prefs" / "prefs.json.journal"));
+    ASSERT_EQ(shell(fusetag + " --headless --autoplay --seconds 30 --prefs-dir " +
+                    (dir / "prefs").string() + " --record " + (dir / "game.rec").string() +
+                    " --trace " + (dir / "recorded.jsonl").string()),
+              0)
+        << output();
+    ASSERT_EQ(replay(dir / "game.rec"), 0) << output();
+    EXPECT_EQ(gameTrace(dir / "replayed.jsonl"), gameTrace(dir / "recorded.jsonl"));
+}
+
+// A recording of the first format has no download lines: its downloads land in the first
+// frame after their start, as they did when it was made.
+TEST_F(ReplayTest, AVersionOneRecordingStillPlays) {
+    recordSession(10);
+    auto lines = recordingLines();
+    ASSERT_EQ(lines[0]["version"], 2);
+    lines[0]["version"] = 1;
+    bool downloads = false;
+    for (json& l : lines) {
+        downloads = downloads || l.contains("dl");
+        l.erase("dl");
+        l.erase("dp");
+    }
+    EXPECT_TRUE(downloads) << "the session downloaded nothing";
+    ASSERT_EQ(replay(writeLines(lines, "old.rec")), 0) << output();
+    EXPECT_EQ(gameTrace(dir / "replayed.jsonl"), gameTrace(dir / "recorded.jsonl"));
+}
+
+// The store refuses a file that is not its own (here through a link); so does the recording.
+TEST_F(ReplayTest, ARecordingHoldsOnlyThePreferencesTheStoreAccepted) {
+    fs::create_directories(dir / "prefs");
+    std::ofstream(dir / "secret.txt") << "root:x:0:0:secret-line\n";
+    fs::create_symlink(dir / "secret.txt", dir / "prefs" / "prefs.json");
+    ASSERT_EQ(shell(fusetag + " --headless --scene start --seconds 1 --prefs-dir " +
+                    (dir / "prefs").string() + " --record " + (dir / "game.rec").string()),
+              0)
+        << output();
+    const json header = recordingLines().at(0);
+    EXPECT_TRUE(header["prefs"].is_null()) << header["prefs"].dump();
+    EXPECT_EQ(readAll(dir / "game.rec").find("secret-line"), std::string::npos);
+    ASSERT_EQ(replay(dir / "game.rec"), 0) << output();
+}
+
+// A replay that was killed leaves its preference folder; the next replay takes it away,
+// and leaves those of replays still running.
+TEST_F(ReplayTest, AReplaySweepsThePreferenceFoldersOfDeadReplays) {
+    ASSERT_EQ(shell(fusetag + " --headless --scene start --seconds 1 --prefs-dir " +
+                    (dir / "prefs").string() + " --record " + (dir / "game.rec").string()),
+              0)
+        << output();
+    // A process that has ended, and so a pid no replay holds now.
+    ASSERT_EQ(shell("sh -c 'echo $$'"), 0);
+    const std::string dead = output().substr(0, output().find('\n'));
+    const fs::path tmp = fs::temp_directory_path();
+    const fs::path stale = tmp / ("fusetag-replay." + dead + ".Ab12Cd");
+    const fs::path live = tmp / ("fusetag-replay." + std::to_string(::getpid()) + ".Ab12Cd");
+    fs::create_directories(stale);
+    std::ofstream(stale / "prefs.json") << "{}";
+    fs::create_directories(live);
+    ASSERT_EQ(replay(dir / "game.rec"), 0) << output();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    fs::remove_all(live);
 }
 
 TEST_F(ReplayTest, ARecordingThatCannotBeWrittenIsSaidAndTheGameGoesOn) {
@@ -271,6 +382,82 @@ wait $game
 
     ASSERT_EQ(replay(dir / "game.rec"), 0) << output();
     EXPECT_EQ(gameTrace(dir / "replayed.jsonl"), recorded);
+}
+
+// A window recording never waits for a download: a server that stalls holds no frame. The
+// frame in which the download landed is recorded, and the replay delivers it there.
+TEST_F(ReplayTest, AWindowRecordingDoesNotWaitForADownloadAndItsReplayDeliversItWhereItLanded) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps installs xvfb): no window "
+                        "to record in";
+    fusetag_test::LoopbackServer server;
+    // Headers, then 3 s of nothing, then the connection closes: a failed download.
+    server.route("/stalled.json", {fusetag_test::Answer::Slow, std::string(1000, ' ')});
+    const json bundles = json::array({{{"bundleName", "Stalled"},
+                                       {"url", server.url("/stalled.json")},
+                                       {"objectNames", json::array()}}});
+    const std::string set =
+        "'Splash:loading.LoadAssetBundles.assetBundleData=" + bundles.dump() + "'";
+    int rc = -1;
+    for (int attempt = 0; attempt < 3 && rc != 0; ++attempt)
+        rc = shell("cd " + dir.string() +
+                   " && rm -rf prefs game.rec && "
+                   "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                   "xvfb-run -a -s '-screen 0 800x1100x24' " +
+                   fusetag + " --seconds 6 --prefs-dir prefs --record game.rec --trace " +
+                   "recorded.jsonl --set " + set);
+    ASSERT_EQ(rc, 0) << output();
+    const auto lines = recordingLines();
+    ASSERT_EQ(lines[0]["frames"], "measured") << "not a window run";
+    long started = -1, landed = -1;
+    for (const json& e : jsonLines(dir / "recorded.jsonl"))
+        if (started < 0 && e["e"] == "log" && e["text"] == "Dowloading Started")
+            started = e["f"].get<long>();
+    for (const json& l : lines) {
+        EXPECT_LT(l.value("dt", 0.0), 1.0) << "frame " << l.value("f", -1L) << " waited";
+        if (l.contains("dl"))
+            landed = l["f"].get<long>();
+    }
+    ASSERT_GE(started, 0);
+    ASSERT_GT(landed, started + 1) << "the download was waited for";
+    EXPECT_EQ(server.requests("/stalled.json"), 1);
+
+    ASSERT_EQ(replay(dir / "game.rec"), 0) << output();
+    EXPECT_EQ(gameTrace(dir / "replayed.jsonl"), gameTrace(dir / "recorded.jsonl"));
+}
+
+// A link opened in the window where the system has no opener: the replay, which opens no
+// link, takes the same path (the opener's failure is logged in both).
+TEST_F(ReplayTest, AWindowRecordingKeepsWhetherTheOpenerStartedForEachLink) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps installs xvfb): no window "
+                        "to record in";
+    std::ofstream(dir / "link.json") << R"([
+        {"at": 0.5, "press": "Canvas/ConsentPopup/Panel/BtnAccept", "within": 10},
+        {"at": 2, "press": "Canvas/BtnPrivacy", "within": 20},
+        {"at": 3, "press": "Canvas/PopupPrivacy/Panel/BtnYes", "within": 10}])";
+    int rc = -1;
+    for (int attempt = 0; attempt < 3 && rc != 0; ++attempt)
+        rc = shell("cd " + dir.string() +
+                   " && rm -rf prefs game.rec && "
+                   "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                   "xvfb-run -a -s '-screen 0 800x1100x24' env PATH=" +
+                   (dir / "no-opener").string() + " " + fusetag +
+                   " --scene start --seconds 8 --prefs-dir prefs --input link.json --record "
+                   "game.rec --trace recorded.jsonl");
+    ASSERT_EQ(rc, 0) << output();
+    bool url = false, failed = false;
+    for (const json& e : gameTrace(dir / "recorded.jsonl")) {
+        url = url || e["e"] == "url";
+        failed = failed || (e["e"] == "log" &&
+                            e["text"].get<std::string>().find("Could not start xdg-open") == 0);
+    }
+    ASSERT_TRUE(url) << "no link was opened";
+    EXPECT_TRUE(failed) << "the opener started";
+    EXPECT_NE(readAll(dir / "game.rec").find(R"("url":[false])"), std::string::npos);
+
+    ASSERT_EQ(replay(dir / "game.rec"), 0) << output();
+    EXPECT_EQ(gameTrace(dir / "replayed.jsonl"), gameTrace(dir / "recorded.jsonl"));
 }
 
 } // namespace

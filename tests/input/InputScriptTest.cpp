@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 using namespace engine;
@@ -181,6 +184,53 @@ TEST_F(ScriptTest, PressingAMissingObjectWarnsAndGoesOn) {
     EXPECT_TRUE(Input::getKeyDown(KeyCode::A));
     EXPECT_FALSE(Input::getMouseButtonDown(0));
     EXPECT_TRUE(h.logged(LogLevel::Warning, "Canvas/Nowhere"));
+}
+
+// Out of order in the file, played in order of time; a tie keeps the file's order.
+TEST_F(ScriptTest, ActionsRunInOrderOfTimeWhateverTheirOrderInTheFile) {
+    play(R"([{"at": 0.5, "keyDown": "C"}, {"at": 0.2, "keyDown": "A"},
+             {"at": 0.5, "keyUp": "C"}, {"at": 0.2, "keyDown": "B"}])");
+    EXPECT_NEAR(timeWhen([] { return Input::getKeyDown(KeyCode::A); }), 0.2, 1e-9);
+    EXPECT_TRUE(Input::getKeyDown(KeyCode::B));
+    EXPECT_FALSE(Input::getKey(KeyCode::C));
+    // Down then up in the same frame: pressed and released by the frame at 0.5.
+    EXPECT_NEAR(timeWhen([] { return Input::getKeyUp(KeyCode::C); }), 0.5, 1e-9);
+}
+
+TEST_F(ScriptTest, AScriptPastItsBoundIsRefusedWhole) {
+    std::string text = "[";
+    for (std::size_t i = 0; i <= InputScript::kMaxActions; ++i)
+        text += i ? R"(,{"at":0,"key":"A"})" : R"({"at":0,"key":"A"})";
+    auto script = InputScript::fromText(text + "]", "big.json");
+    EXPECT_EQ(script.actionCount(), 0u);
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(script.errors().size(), 1u);
+    EXPECT_NE(script.errors()[0].find("100000"), std::string::npos) << script.errors()[0];
+}
+
+// A device would be read without end and a fifo would block the run before it starts.
+TEST_F(ScriptTest, AScriptFileThatIsNotARegularFileOrTooLargeIsRefused) {
+    const std::string dir = ::testing::TempDir() + "fusetag_script_kinds";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir + "/zero");
+    {
+        std::ofstream big(dir + "/big.json");
+        big << "[" << std::string(InputScript::kMaxFileBytes, ' ') << "]";
+    }
+    for (const char* name : {"fifo", "zero", "big.json"}) {
+        EXPECT_FALSE(InputScript::load(dir + "/" + name).has_value()) << name;
+        EXPECT_TRUE(h.logged(LogLevel::Error, name)) << name;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A parse error quotes what it last read: a long text is cut.
+TEST_F(ScriptTest, AParseErrorQuotesAShortExcerpt) {
+    auto script = InputScript::fromText("[\"" + std::string(100'000, 'x'), "long.json");
+    ASSERT_EQ(script.errors().size(), 1u);
+    EXPECT_LT(script.errors()[0].size(), 400u) << script.errors()[0].substr(0, 400);
 }
 
 } // namespace
