@@ -1,6 +1,7 @@
 // The run scene as it ships: what its templates and lists must hold for the run's code,
 // the cut scene skipped early, the countdown, the player crossing the finish, and the AI
-// runners carried over the whole course by the destination volumes.
+// runners carried over the whole course by the destination volumes, sinking the tiles they
+// step on.
 #include "RunSceneSupport.hpp"
 
 #include "game/run/FallingTiles.hpp"
