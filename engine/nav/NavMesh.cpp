@@ -386,7 +386,7 @@ NavMeshBake NavMesh::bake(std::span<const glm::vec3> vertices,
         out.error = "could not build the navigation mesh data";
         return out;
     }
-    // A voxel's top is the highest the surface gets over its cell, less than a cell height
+    // A voxel's top is the highest the surface gets over its cell, up to a cell height
     // above it; a vertex at a corner of cells on a slope may lie that much higher again
     // over the surface under it, for the neighbouring cells its height was taken from.
     const float overshoot =
