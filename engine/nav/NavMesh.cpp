@@ -8,11 +8,15 @@
 #include <Recast.h>
 
 #include <DetourAlloc.h>
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
+#include <span>
 
 namespace engine {
 
@@ -31,6 +35,105 @@ template <class T, void (*Free)(T*)> struct Owned {
 };
 
 constexpr unsigned short walkableFlag = 1;
+
+// The highest walkable source triangle under a point, within a reach below it.
+class SurfaceFinder {
+public:
+    SurfaceFinder(const float* verts, std::span<const int> tris,
+                  std::span<const unsigned char> areas) {
+        for (std::size_t t = 0; t < areas.size(); ++t) {
+            if (areas[t] != RC_WALKABLE_AREA)
+                continue;
+            Tri tri;
+            for (int k = 0; k < 3; ++k) {
+                const float* v = &verts[std::size_t(tris[t * 3 + std::size_t(k)]) * 3];
+                tri.v[k] = glm::vec3(v[0], v[1], v[2]);
+            }
+            const glm::vec3 ab = tri.v[1] - tri.v[0], ac = tri.v[2] - tri.v[0];
+            tri.area = ab.x * ac.z - ab.z * ac.x; // twice the signed area seen from above
+            if (std::abs(tri.area) < 1e-9f)
+                continue;
+            tri.lo = glm::min(glm::min(tri.v[0], tri.v[1]), tri.v[2]);
+            tri.hi = glm::max(glm::max(tri.v[0], tri.v[1]), tri.v[2]);
+            tris_.push_back(tri);
+        }
+    }
+
+    // The surface's height under `p`, from p.y − reach up to p.y, if one is there.
+    [[nodiscard]] std::optional<float> below(glm::vec3 p, float reach) const {
+        constexpr float edge = 1e-4f; // mesh vertices on a triangle's edge count as on it
+        constexpr float slack = 1e-3f;
+        std::optional<float> best;
+        for (const Tri& t : tris_) {
+            if (p.x < t.lo.x - edge || p.x > t.hi.x + edge || p.z < t.lo.z - edge ||
+                p.z > t.hi.z + edge || p.y < t.lo.y - slack || p.y - reach > t.hi.y + slack)
+                continue;
+            auto cross = [&](glm::vec3 a, glm::vec3 b) {
+                return ((b.x - a.x) * (p.z - a.z) - (b.z - a.z) * (p.x - a.x)) / t.area;
+            };
+            const float w0 = cross(t.v[1], t.v[2]), w1 = cross(t.v[2], t.v[0]),
+                        w2 = cross(t.v[0], t.v[1]);
+            if (w0 < -edge || w1 < -edge || w2 < -edge)
+                continue;
+            const float h = (w0 * t.v[0].y + w1 * t.v[1].y + w2 * t.v[2].y) / (w0 + w1 + w2);
+            if (h <= p.y + slack && h >= p.y - reach - slack && (!best || h > *best))
+                best = h;
+        }
+        return best;
+    }
+
+private:
+    struct Tri {
+        glm::vec3 v[3];
+        glm::vec3 lo, hi;
+        float area = 0;
+    };
+    std::vector<Tri> tris_;
+};
+
+// Recast's heights are the tops of the voxels a surface falls in, so the baked mesh lies
+// above the floor it was baked from (a whole cell height on a flat floor that falls on a
+// voxel boundary, more on slopes), and an agent walking it hovers clear of what it
+// crosses. Each vertex of Detour's tile data (laid out as dtNavMesh::addTile reads it) is
+// put back on the walkable surface at most `reach` below it; the bounding volumes reach
+// down by as much.
+void settleOnSurfaces(unsigned char* data, int size, const SurfaceFinder& surfaces, float reach) {
+    auto* header = reinterpret_cast<dtMeshHeader*>(data);
+    if (std::size_t(size) < sizeof(dtMeshHeader) || header->magic != DT_NAVMESH_MAGIC)
+        return;
+    std::size_t at = std::size_t(dtAlign4(sizeof(dtMeshHeader)));
+    auto take = [&](std::size_t bytes) {
+        unsigned char* p = data + at;
+        at += std::size_t(dtAlign4(int(bytes)));
+        return p;
+    };
+    auto* verts =
+        reinterpret_cast<float*>(take(sizeof(float) * 3 * std::size_t(header->vertCount)));
+    take(sizeof(dtPoly) * std::size_t(header->polyCount));
+    take(sizeof(dtLink) * std::size_t(header->maxLinkCount));
+    take(sizeof(dtPolyDetail) * std::size_t(header->detailMeshCount));
+    auto* detailVerts =
+        reinterpret_cast<float*>(take(sizeof(float) * 3 * std::size_t(header->detailVertCount)));
+    take(4 * std::size_t(header->detailTriCount));
+    auto* nodes =
+        reinterpret_cast<dtBVNode*>(take(sizeof(dtBVNode) * std::size_t(header->bvNodeCount)));
+    if (at > std::size_t(size))
+        return;
+    auto settle = [&](float* v, int count) {
+        for (int i = 0; i < count; ++i) {
+            float* p = &v[std::size_t(i) * 3];
+            if (auto h = surfaces.below({p[0], p[1], p[2]}, reach); h && *h < p[1])
+                p[1] = *h;
+        }
+    };
+    settle(verts, header->vertCount);
+    settle(detailVerts, header->detailVertCount);
+    const auto down = static_cast<unsigned short>(std::ceil(reach * header->bvQuantFactor));
+    for (int i = 0; i < header->bvNodeCount; ++i) {
+        unsigned short& lo = nodes[i].bmin[1];
+        lo = lo > down ? static_cast<unsigned short>(lo - down) : 0;
+    }
+}
 
 } // namespace
 
@@ -283,6 +386,12 @@ NavMeshBake NavMesh::bake(std::span<const glm::vec3> vertices,
         out.error = "could not build the navigation mesh data";
         return out;
     }
+    // A voxel's top is the highest the surface gets over its cell, up to a cell height
+    // above it; a vertex at a corner of cells on a slope may lie that much higher again
+    // over the surface under it, for the neighbouring cells its height was taken from.
+    const float overshoot =
+        cfg.ch + 2 * cfg.cs * std::tan(glm::radians(std::clamp(s.agentMaxSlope, 0.0f, 60.0f)));
+    settleOnSurfaces(data, dataSize, SurfaceFinder(verts, tris, areas), overshoot);
 
     std::vector<unsigned char> bytes(data, data + dataSize);
     dtFree(data);
@@ -330,7 +439,8 @@ namespace {
 
 // The file: a header, then Detour's mesh data. It is read back only on this machine, in
 // its own byte order; the checksum keeps a damaged file from reaching Detour.
-constexpr char fileMagic[8] = {'F', 'T', 'N', 'A', 'V', 'M', '0', '1'};
+// Version 2: heights settled onto the floors (version 1 files hover above them).
+constexpr char fileMagic[8] = {'F', 'T', 'N', 'A', 'V', 'M', '0', '2'};
 struct FileHeader {
     char magic[8];
     std::uint64_t size;     // bytes of mesh data after the header

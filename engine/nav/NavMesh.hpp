@@ -43,7 +43,9 @@ public:
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
 
-    // Bakes world-space triangles (three indices each) into a mesh.
+    // Bakes world-space triangles (three indices each) into a mesh, which lies on the
+    // walkable triangles (not on the tops of Recast's voxels above them), so an agent's
+    // feet are on the floor it walks.
     [[nodiscard]] static NavMeshBake bake(std::span<const glm::vec3> vertices,
                                           std::span<const std::uint32_t> indices,
                                           const NavMeshSettings& settings);

@@ -71,6 +71,52 @@ TEST(NavMeshBaking, NothingWalkableIsAnErrorNotAMesh) {
     EXPECT_FALSE(wall.error.empty());
 }
 
+// Recast rounds a floor up to the top of its voxel; the mesh must lie on the floor itself,
+// or an agent standing on it hovers and never touches what it walks over.
+TEST(NavMeshBaking, MeshLiesOnTheFloorItWasBakedFrom) {
+    struct Case {
+        float floor;      // height of the walkable square
+        float lowest;     // the geometry's lowest point, which sets where voxels start
+        float cellHeight; // voxel height
+    };
+    const Case cases[] = {
+        {0, 0, 0.1f},  {0, -1, 0.1f}, {0.03f, -0.33f, 0.1f}, {0.37f, -1, 0.1f},
+        {4, -1, 0.1f}, {0, -1, 0.2f}, {0.37f, 0, 0.2f},      {0.03f, -1, 0.05f},
+    };
+    for (const Case& c : cases) {
+        std::vector<glm::vec3> v;
+        std::vector<std::uint32_t> i;
+        square(v, i, 20, c.floor);
+        if (c.lowest < c.floor)
+            square(v, i, 2, c.lowest, {30, 0, 0}); // out of the way, only lowers the grid
+        NavMeshSettings s;
+        s.cellHeight = c.cellHeight;
+        NavMeshBake baked = NavMesh::bake(v, i, s);
+        ASSERT_TRUE(baked.mesh) << baked.error;
+        for (glm::vec3 at : {glm::vec3(0, 0, 0), glm::vec3(-8, 0, 5), glm::vec3(9, 0, -9)}) {
+            auto on = baked.mesh->nearestPoint(at + glm::vec3(0, c.floor, 0));
+            ASSERT_TRUE(on);
+            EXPECT_NEAR(on->y, c.floor, 1e-3f)
+                << "floor " << c.floor << ", lowest " << c.lowest << ", cells " << c.cellHeight
+                << " at " << at.x << ", " << at.z;
+        }
+    }
+
+    // A slope rising 2 over 10 with a flat landing at its top: the mesh follows the slope.
+    std::vector<glm::vec3> v = {{-5, 0, -5}, {-5, 2, 5}, {5, 2, 5}, {5, 0, -5}};
+    std::vector<std::uint32_t> i = {0, 1, 2, 0, 2, 3};
+    square(v, i, 10, 2, {0, 0, 10});
+    NavMeshBake baked = NavMesh::bake(v, i, NavMeshSettings{});
+    ASSERT_TRUE(baked.mesh) << baked.error;
+    for (float z : {-3.0f, 0.0f, 2.5f, 8.0f, 12.0f}) {
+        const float floor = z >= 5 ? 2 : (z + 5) * 0.2f;
+        auto on = baked.mesh->nearestPoint({1, floor, z});
+        ASSERT_TRUE(on);
+        EXPECT_NEAR(on->y, floor, 0.02f) << "at z " << z;
+        EXPECT_LE(on->y, floor + 1e-3f) << "at z " << z;
+    }
+}
+
 TEST(NavMeshBaking, SettingsAreReadWithProblemsNamed) {
     NavMeshSettings s;
     std::string problems = readNavMeshSettings(

@@ -1,6 +1,7 @@
 // The run scene as it ships: what its templates and lists must hold for the run's code,
 // the cut scene skipped early, the countdown, the player crossing the finish, and the AI
-// runners carried over the whole course by the destination volumes.
+// runners carried over the whole course by the destination volumes, sinking the tiles they
+// step on.
 #include "RunSceneSupport.hpp"
 
 #include "game/run/FallingTiles.hpp"
@@ -18,6 +19,8 @@
 #include "engine/kit/MovementController.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/nav/NavigationSystem.hpp"
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/ui/Button.hpp"
@@ -239,6 +242,59 @@ TEST(RunScene, StandingOnAFallingTileDropsThePlayerIntoTheReviveOffer) {
     ASSERT_TRUE(f.runUntil([&] { return !tile; }, 1)) << "the tile sinks away";
     ASSERT_TRUE(f.runUntil([&] { return !f.manager().startGame; }, 3)) << "into a revive zone";
     EXPECT_TRUE(f.runUntil([&] { return f.shown("Canvas/RevivePanel"); }, 2.5));
+}
+
+// The computer runners cross the tile field on their agents, feet on the tiles' tops, so
+// the first tile to sink starts sinking under a runner, with the player far behind.
+TEST(RunScene, AiRunnersSinkTheFallingTilesTheyStepOn) {
+    RunSceneFixture f;
+    f.runToTheRace();
+    struct Tile {
+        game::run::FallingTiles* sinking;
+        engine::Ref<engine::GameObject> object;
+        glm::vec3 centre, half; // of its box
+    };
+    std::vector<Tile> field;
+    for (auto* t : all<game::run::FallingTiles>(f.h())) {
+        const engine::Transform& tr = t->transform();
+        const auto* box = t->getComponent<engine::BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        field.push_back({t, t->gameObject(), tr.position() + box->center * tr.lossyScale(),
+                         box->size * tr.lossyScale() / 2.0f});
+    }
+    ASSERT_FALSE(field.empty());
+    const Tile* stepped = nullptr;
+    ASSERT_TRUE(f.runUntil(
+        [&] {
+            for (const Tile& t : field)
+                if (t.object && t.sinking->entered)
+                    stepped = &t;
+            return stepped != nullptr;
+        },
+        25))
+        << "no tile sinks while the runners cross the field";
+
+    // The runner on that tile stands on its top, neither above it nor sunk into it.
+    const float top = stepped->centre.y + stepped->half.y;
+    const EnemyControllerRun* on = nullptr;
+    for (auto* r : f.runners()) {
+        const glm::vec3 p = r->transform().position();
+        const float radius = r->getComponent<engine::CapsuleCollider>()->radius;
+        const glm::vec3 d = glm::abs(p - stepped->centre);
+        if (d.x < stepped->half.x + radius && d.z < stepped->half.z + radius)
+            on = r;
+    }
+    ASSERT_NE(on, nullptr) << stepped->object->path() << " sinks with no runner on it";
+    const auto* agent = on->getComponent<engine::NavMeshAgent>();
+    const auto* capsule = on->getComponent<engine::CapsuleCollider>();
+    const float feet = on->transform().position().y + capsule->center.y - capsule->height / 2;
+    EXPECT_NEAR(feet, top, 0.01f) << on->gameObject().path();
+    EXPECT_NEAR(on->transform().position().y - agent->baseOffset, top, 0.01f);
+    // The player, left without input, is far behind the field.
+    float fieldStart = stepped->centre.z;
+    for (const Tile& t : field)
+        fieldStart = std::min(fieldStart, t.centre.z - t.half.z);
+    EXPECT_LT(f.manager().player->transform().position().z, fieldStart - 5);
 }
 
 // Every runner is handed a way point by each volume it passes and crosses the line.
