@@ -23,7 +23,7 @@
 // joins or leaves those lists when that changes, keeping its place in creation order.
 //
 // Sections: engine (construction, world, callbacks), the frame, hook lists, lifecycle,
-// end of frame.
+// the object limit, end of frame.
 #include "engine/core/EngineInternal.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
@@ -578,6 +578,37 @@ void EngineInternal::forgetDestroyed() {
         lateList_.eraseIf(gone);
         staleInLists_ = false;
     }
+}
+
+// ---------------------------------------------------------------- the object limit
+
+bool EngineInternal::roomForObjects(const Scene& target, std::size_t count) const {
+    const Scene& kept = scenes.kept();
+    const Scene& active = scenes.active();
+    std::size_t live = kept.objects().size();
+    live +=
+        &target == &kept || &target == &active ? active.objects().size() : target.objects().size();
+    return live + count <= engine.settings_.maxObjects;
+}
+
+void EngineInternal::reportObjectLimit(std::string_view what) {
+    const Caller caller = Engine::caller();
+    std::string key;
+    std::string who = "code outside any component callback";
+    if (caller.component) {
+        const TypeInfo* type = caller.component->typeInfo();
+        key = type ? type->name : readableTypeName(typeid(*caller.component));
+        who = caller.component->describe() + " in " + caller.callback;
+    }
+    // Copies of a caller are the same caller: a self-spawning template makes thousands.
+    key += '\n';
+    key += caller.callback ? caller.callback : "";
+    if (!limitReported_.insert(std::move(key)).second)
+        return;
+    Log::error("The object limit is reached (" + std::to_string(engine.settings_.maxObjects) +
+                   " live objects): " + who + " could not create " + std::string(what) +
+                   "; nothing was created, and its further attempts are not logged.",
+               caller.component);
 }
 
 // ---------------------------------------------------------------- end of frame

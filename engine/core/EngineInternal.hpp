@@ -10,6 +10,9 @@
 #include "engine/core/Trace.hpp"
 
 #include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -89,6 +92,15 @@ public:
     }
     void stopRoutines(const Component& owner) { scheduler.stopCoroutines(owner); }
 
+    // --- the object limit (settings().maxObjects) ---
+    // Whether `count` more objects fit beside the live ones when made in `target`: the
+    // kept and active scenes' objects count, or for a scene being built (which replaces
+    // the active one) the kept ones and its own.
+    [[nodiscard]] bool roomForObjects(const Scene& target, std::size_t count) const;
+    // Logs that the current caller could not create `what`: once per caller (component
+    // type and callback), however often it tries, so the log stays readable.
+    void reportObjectLimit(std::string_view what);
+
     // --- the frame, in Engine.cpp ---
     void stepStart();
     void stepFixed();
@@ -118,6 +130,7 @@ private:
     std::vector<Handle> destroyQueue_;
     std::vector<Handle> componentDestroyQueue_;
     std::uint64_t sequence_ = 0;
+    std::set<std::string, std::less<>> limitReported_; // callers told of the object limit
     bool staleInLists_ = false; // destroyed components left in the hook lists while unloading
 };
 

@@ -8,6 +8,8 @@
 #include "engine/core/SceneBuilder.hpp"
 #include "engine/core/Trace.hpp"
 
+#include <algorithm>
+
 namespace engine {
 
 const std::string& Prefab::name() const {
@@ -46,6 +48,7 @@ Prefab Prefab::load(std::string_view name, std::string* error) {
             SceneBuilder builder(scratch, file);
             GameObject* root = nullptr;
             std::string err = builder.buildPrefab(*asset, nullptr, root);
+            asset->objectCount = builder.created().size();
             auto& e = cache[file];
             e.checking = false;
             if (!err.empty()) {
@@ -104,10 +107,20 @@ GameObject* instantiate(const Prefab& prefab, std::optional<glm::vec3> position,
     }
     Engine& e = Engine::current();
     Scene& scene = parent ? parent->gameObject().scene() : e.activeScene();
+    EngineInternal& world = EngineInternal::of(e);
+    const std::string what = "an instance of prefab '" + prefab.name() + "'";
+    // Refused before anything is built (a bundle's template does not know its count: one).
+    if (!world.roomForObjects(scene, std::max<std::size_t>(prefab.asset()->objectCount, 1))) {
+        world.reportObjectLimit(what);
+        return nullptr;
+    }
     SceneBuilder builder(scene, prefab.asset()->file);
     GameObject* root = nullptr;
     if (auto err = builder.buildPrefab(*prefab.asset(), parent, root); !err.empty() || !root) {
-        Log::error("Could not instantiate prefab '" + prefab.name() + "': " + err);
+        if (builder.objectLimitReached())
+            world.reportObjectLimit(what);
+        else
+            Log::error("Could not instantiate prefab '" + prefab.name() + "': " + err);
         return nullptr;
     }
     root->setName(root->name() + "(Clone)");
@@ -128,6 +141,19 @@ GameObject* instantiate(const GameObject& original, std::optional<glm::vec3> pos
                         std::optional<glm::quat> rotation, Transform* parent) {
     Engine& e = Engine::current();
     Scene& scene = parent ? parent->gameObject().scene() : e.activeScene();
+    EngineInternal& world = EngineInternal::of(e);
+    std::size_t count = 0;
+    for (std::vector<const GameObject*> open{&original}; !open.empty(); ++count) {
+        const GameObject* o = open.back();
+        open.pop_back();
+        for (Transform* c : o->transform().children())
+            if (!c->gameObject().isDestroyed())
+                open.push_back(&c->gameObject());
+    }
+    if (!world.roomForObjects(scene, count)) {
+        world.reportObjectLimit("a copy of '" + original.name() + "'");
+        return nullptr;
+    }
     CopyContext ctx;
     std::vector<std::pair<const GameObject*, GameObject*>> pairs;
 

@@ -1,6 +1,6 @@
 #include "engine/core/SceneBuilder.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Prefab.hpp"
 #include "engine/core/PrefabAsset.hpp"
@@ -168,6 +168,13 @@ std::string SceneBuilder::buildObject(const json& j, Transform* parent, GameObje
         if (!j["name"].is_string())
             return error(detail::typeError("a name", j["name"]));
         name = j["name"].get<std::string>();
+    }
+    if (EngineInternal* world = EngineInternal::tryCurrent();
+        world && !world->roomForObjects(scene_, 1)) {
+        objectLimitReached_ = true;
+        return error("the engine's object limit of " +
+                     std::to_string(world->engine.settings().maxObjects) +
+                     " live objects is reached");
     }
     GameObject& obj = scene_.createObject(name, parent);
     created_.push_back(&obj);

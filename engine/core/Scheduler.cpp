@@ -34,6 +34,8 @@ struct TimedLater {
 void reportRoutineError(Component& owner, std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
+    } catch (const ObjectLimitReached&) {
+        // Logged once per caller where it was refused.
     } catch (const std::exception& e) {
         Engine::reportThrow(owner, "a coroutine", e.what());
     } catch (...) {
@@ -326,7 +328,10 @@ void Scheduler::visit(std::uint32_t index, Queue from) {
     // suspends on an awaiter of its own must not find it.
     if (from != Queue::Frame)
         h.promise().setWait(WaitKind::None, nullptr);
-    h.resume(); // may start routines: slots_ may move
+    {
+        Engine::CallerScope caller(*info_[index].owner, "a coroutine");
+        h.resume(); // may start routines: slots_ may move
+    }
     running_ = noSlot;
     if (runningStopped_ || h.done()) {
         finishResumed(index, h);
@@ -414,7 +419,10 @@ void Scheduler::resumeCoroutines() {
             }
             running_ = index;
             runningStopped_ = false;
-            h.resume(); // may start routines: slots_ may move
+            {
+                Engine::CallerScope caller(*info_[index].owner, "a coroutine");
+                h.resume(); // may start routines: slots_ may move
+            }
             running_ = noSlot;
             // One read of the wait tells a routine that goes on waiting a frame.
             if (h.promise().waitKind() == WaitKind::NextFrame && !runningStopped_) [[likely]] {
