@@ -591,23 +591,26 @@ bool EngineInternal::roomForObjects(const Scene& target, std::size_t count) cons
     return live + count <= engine.settings_.maxObjects;
 }
 
-void EngineInternal::reportObjectLimit(std::string_view what) {
+void EngineInternal::reportObjectLimit(std::string_view what, std::string_view name) {
+    // Cheap until it logs: a self-spawning template may be refused a hundred thousand
+    // times a frame, and its copies are all the same caller.
     const Caller caller = Engine::caller();
     std::string key;
-    std::string who = "code outside any component callback";
     if (caller.component) {
         const TypeInfo* type = caller.component->typeInfo();
         key = type ? type->name : readableTypeName(typeid(*caller.component));
-        who = caller.component->describe() + " in " + caller.callback;
     }
-    // Copies of a caller are the same caller: a self-spawning template makes thousands.
     key += '\n';
     key += caller.callback ? caller.callback : "";
     if (!limitReported_.insert(std::move(key)).second)
         return;
+    const std::string who = caller.component
+                                ? caller.component->describe() + " in " + caller.callback
+                                : std::string("code outside any component callback");
     Log::error("The object limit is reached (" + std::to_string(engine.settings_.maxObjects) +
-                   " live objects): " + who + " could not create " + std::string(what) +
-                   "; nothing was created, and its further attempts are not logged.",
+                   " live objects): " + who + " could not create " + std::string(what) + " '" +
+                   std::string(name) +
+                   "'; nothing was created, and its further attempts are not logged.",
                caller.component);
 }
 

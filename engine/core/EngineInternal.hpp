@@ -97,9 +97,10 @@ public:
     // kept and active scenes' objects count, or for a scene being built (which replaces
     // the active one) the kept ones and its own.
     [[nodiscard]] bool roomForObjects(const Scene& target, std::size_t count) const;
-    // Logs that the current caller could not create `what`: once per caller (component
-    // type and callback), however often it tries, so the log stays readable.
-    void reportObjectLimit(std::string_view what);
+    // Logs that the current caller could not create `what` called `name` ("an instance of
+    // prefab", "spawner"): once per caller (component type and callback), however often it
+    // tries, so the log stays readable.
+    void reportObjectLimit(std::string_view what, std::string_view name);
 
     // --- the frame, in Engine.cpp ---
     void stepStart();

@@ -108,17 +108,16 @@ GameObject* instantiate(const Prefab& prefab, std::optional<glm::vec3> position,
     Engine& e = Engine::current();
     Scene& scene = parent ? parent->gameObject().scene() : e.activeScene();
     EngineInternal& world = EngineInternal::of(e);
-    const std::string what = "an instance of prefab '" + prefab.name() + "'";
     // Refused before anything is built (a bundle's template does not know its count: one).
     if (!world.roomForObjects(scene, std::max<std::size_t>(prefab.asset()->objectCount, 1))) {
-        world.reportObjectLimit(what);
+        world.reportObjectLimit("an instance of prefab", prefab.name());
         return nullptr;
     }
     SceneBuilder builder(scene, prefab.asset()->file);
     GameObject* root = nullptr;
     if (auto err = builder.buildPrefab(*prefab.asset(), parent, root); !err.empty() || !root) {
         if (builder.objectLimitReached())
-            world.reportObjectLimit(what);
+            world.reportObjectLimit("an instance of prefab", prefab.name());
         else
             Log::error("Could not instantiate prefab '" + prefab.name() + "': " + err);
         return nullptr;
@@ -151,7 +150,7 @@ GameObject* instantiate(const GameObject& original, std::optional<glm::vec3> pos
                 open.push_back(&c->gameObject());
     }
     if (!world.roomForObjects(scene, count)) {
-        world.reportObjectLimit("a copy of '" + original.name() + "'");
+        world.reportObjectLimit("a copy of", original.name());
         return nullptr;
     }
     CopyContext ctx;
