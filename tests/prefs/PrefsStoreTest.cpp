@@ -540,8 +540,13 @@ TEST_P(PrefsJournalDamage, ReplaysTheGoodBeginningAndLeavesNothingToAppendAfter)
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(store.values(), c.values);
         EXPECT_EQ(result.warning.empty(), !c.keptAside) << result.warning;
-        EXPECT_EQ(filesStartingWith(dir.path(), "prefs.json.journal.corrupt-").size(),
-                  c.keptAside ? 1u : 0u);
+        const auto kept = filesStartingWith(dir.path(), "prefs.json.journal.corrupt-");
+        ASSERT_EQ(kept.size(), c.keptAside ? 1u : 0u);
+        if (c.keptAside) {
+            EXPECT_EQ(readFile(dir / *kept.begin()), c.damage(lines)) << "kept byte for byte";
+            EXPECT_NE(result.warning.find(kept.begin()->c_str()), std::string::npos)
+                << result.warning;
+        }
         EXPECT_FALSE(store.dirty()) << "what was good is in the file already";
         // Whatever was wrong is behind us: the next change is appended and read back.
         store.set("d", 4);
@@ -564,6 +569,7 @@ std::string flipped(std::string line, std::size_t at) {
 const Values kFileOnly{{"a", 1}};
 const Values kAll{{"b", 2}, {"c", "three"}};
 const Values kFirstTwo{{"a", 1}, {"b", 2}, {"c", "three"}};
+const Values kFirstOne{{"a", 1}, {"b", 2}};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PrefsJournalDamage,
@@ -596,7 +602,27 @@ INSTANTIATE_TEST_SUITE_P(
                         l[1] = flipped(l[1], 12);
                         return joined(l);
                     },
-                    kFileOnly, true}),
+                    kFileOnly, true},
+        // More than the one record a crash cuts short: kept aside, not silently removed.
+        JournalCase{"LastTwoRecordsFailTheirCheck",
+                    [](auto l) {
+                        l[2] = flipped(l[2], 12);
+                        l[3] = flipped(l[3], 12);
+                        return joined(l);
+                    },
+                    kFirstOne, true},
+        JournalCase{"EveryLineEndConverted",
+                    [](auto l) {
+                        for (auto& line : l) {
+                            line.insert(line.size() - 1, "\r");
+                        }
+                        return joined(l);
+                    },
+                    kFileOnly, true},
+        JournalCase{"Garbage", [](auto) { return std::string("not\na journal\nat all\n"); },
+                    kFileOnly, true},
+        JournalCase{"OneLineOfGarbage", [](auto) { return std::string("garbage\n"); }, kFileOnly,
+                    true}),
     [](const ::testing::TestParamInfo<JournalCase>& info) { return info.param.name; });
 
 TEST_F(JournalFixture, AJournalLeftBeforeARewriteIsIgnoredAndOneOfANewerFileKeptAside) {
