@@ -609,7 +609,7 @@ void EngineInternal::reportObjectLimit(std::string_view what, std::string_view n
                                 : std::string("code outside any component callback");
     Log::error("The object limit is reached (" + std::to_string(engine.settings_.maxObjects) +
                    " live objects): " + who + " could not create " + std::string(what) + " '" +
-                   std::string(name) +
+                   textExcerpt(name) +
                    "'; nothing was created, and its further attempts are not logged.",
                caller.component);
 }

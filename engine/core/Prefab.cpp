@@ -33,7 +33,7 @@ Prefab Prefab::load(std::string_view name, std::string* error) {
         PrefabEntry entry;
         JsonFile f = readJsonFile(file);
         if (!f.ok()) {
-            entry.error = file + ": /: " + f.error;
+            entry.error = textExcerpt(file, 240) + ": /: " + f.error;
             it = cache.emplace(file, std::move(entry)).first;
         } else {
             auto asset = std::make_shared<PrefabAsset>();
@@ -63,7 +63,7 @@ Prefab Prefab::load(std::string_view name, std::string* error) {
         if (error)
             *error = entry.error;
         else
-            Log::error("Prefab '" + std::string(name) + "' is unusable: " + entry.error);
+            Log::error("Prefab '" + textExcerpt(name) + "' is unusable: " + entry.error);
         return {};
     }
     return Prefab(entry.asset);
@@ -79,7 +79,7 @@ std::string FieldCodec<Prefab>::read(Prefab& v, const Json& j, LoadContext& ctx)
     std::string err;
     auto asset = ctx.prefab(name, err);
     if (!asset)
-        return ctx.fail("reference to missing or broken prefab \"" + name + "\": " + err);
+        return ctx.fail("reference to missing or broken prefab " + jsonExcerpt(name) + ": " + err);
     v = Prefab(asset);
     return {};
 }

@@ -143,18 +143,21 @@ std::string toValue(const std::string& key, const json& value, PrefValue& out) {
     } else if (value.is_number_unsigned()) {
         auto v = value.get<std::uint64_t>();
         if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-            return "value of \"" + key + "\" is outside the 32-bit range: " + jsonExcerpt(value);
+            return "value of " + jsonExcerpt(key) +
+                   " is outside the 32-bit range: " + jsonExcerpt(value);
         }
         out = static_cast<std::int32_t>(v);
     } else if (value.is_number_integer()) {
         auto v = value.get<std::int64_t>();
         if (v < std::numeric_limits<std::int32_t>::min() ||
             v > std::numeric_limits<std::int32_t>::max()) {
-            return "value of \"" + key + "\" is outside the 32-bit range: " + jsonExcerpt(value);
+            return "value of " + jsonExcerpt(key) +
+                   " is outside the 32-bit range: " + jsonExcerpt(value);
         }
         out = static_cast<std::int32_t>(v);
     } else {
-        return "value of \"" + key + "\" is neither an integer nor a text: " + jsonExcerpt(value);
+        return "value of " + jsonExcerpt(key) +
+               " is neither an integer nor a text: " + jsonExcerpt(value);
     }
     return {};
 }

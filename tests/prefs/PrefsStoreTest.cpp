@@ -364,6 +364,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "does not parse"}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
 
+// The error quotes an excerpt of what it found, so a 3 MB text in the file makes a short
+// log line rather than a 3 MB one.
+TEST(PrefsStore, AnErrorQuotesAnExcerptOfAHugeFile) {
+    const std::string huge(3'000'000, 'k');
+    const std::string texts[] = {
+        R"({"format": 1, "values": {"a": ")" + huge,                  // unterminated text
+        R"({"format": 1, "values": {")" + huge + R"(": true}})",      // a key with a bad value
+        R"({"format": 1, "values": {")" + huge + R"(": 2147483648}})" // beyond 32 bits
+    };
+    for (const std::string& text : texts) {
+        TempDir dir;
+        writeFile(dir / "prefs.json", text);
+        PrefsStore store(dir / "prefs.json");
+        auto result = store.load();
+        EXPECT_FALSE(result.ok);
+        EXPECT_LT(result.error.size(), 1000u) << result.error.substr(0, 300);
+        EXPECT_NE(result.error.find("kkk..."), std::string::npos) << result.error.substr(0, 300);
+        EXPECT_EQ(fs::file_size(result.keptAs), text.size()) << "kept whole";
+    }
+}
+
 std::string utcStampAt(std::time_t t) {
     std::tm utc{};
     gmtime_r(&t, &utc);
