@@ -1,6 +1,6 @@
-#include "engine/assets/AssetFiles.hpp"
 #include "engine/core/EventFields.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 

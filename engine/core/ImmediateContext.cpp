@@ -1,6 +1,6 @@
-#include "engine/assets/AssetFiles.hpp"
 #include "engine/core/LoadContext.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
 #include "engine/core/Prefab.hpp"
 #include "engine/core/Reflection.hpp"
 #include "engine/core/Scene.hpp"

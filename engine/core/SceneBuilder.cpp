@@ -1,6 +1,6 @@
 #include "engine/core/SceneBuilder.hpp"
-#include "engine/assets/AssetFiles.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
 #include "engine/core/EngineInternal.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Prefab.hpp"
