@@ -376,6 +376,16 @@ TEST(MatchRunOut, ClockBeyondItsRangeIsClampedWithOneError) {
             }
         EXPECT_EQ(texts > 0, c.clamped > 0);
     }
+    // The same from the scene file itself, as a recording's options leave it.
+    MatchOptions fromScene = shortMatch(60);
+    fromScene.edit = [](Json& s) {
+        componentOf(s, "Manager", "match.Manager")["timeInSeconds"] = 1e308;
+    };
+    MatchFixture scene(fromScene);
+    scene.h().runFrames(2);
+    EXPECT_EQ(scene.manager().timeInSeconds, limit);
+    EXPECT_TRUE(scene.h().logged(LogLevel::Error, "timeInSeconds of inf seconds"));
+
     // A clock set beyond its range mid-match is clamped too.
     MatchFixture m(shortMatch(60));
     m.h().runFrames(2);
