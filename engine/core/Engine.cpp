@@ -348,9 +348,12 @@ void EngineInternal::stepFixed() {
         t.fixedTime = double(t.fixedSteps) * t.fixedDeltaTime;
         t.inFixedStep = true;
         t.activeDeltaTime = t.fixedDeltaTime;
+        pass_ = &fixedList_;
+        passHook_ = "fixedUpdate";
         fixedList_.run(sequence_, [](Component& c) {
-            Engine::guarded(c, "fixedUpdate", [&] { c.fixedUpdate(); });
+            Engine::guardedUnmarked(c, "fixedUpdate", [&] { c.fixedUpdate(); });
         });
+        pass_ = nullptr;
         for (auto& s : engine.subsystems_)
             s->fixedStep(t.fixedDeltaTime);
         t.inFixedStep = false;
@@ -361,13 +364,20 @@ void EngineInternal::stepFixed() {
 }
 
 void EngineInternal::stepUpdate() {
-    updateList_.run(sequence_,
-                    [](Component& c) { Engine::guarded(c, "update", [&] { c.update(); }); });
+    pass_ = &updateList_;
+    passHook_ = "update";
+    updateList_.run(
+        sequence_, [](Component& c) { Engine::guardedUnmarked(c, "update", [&] { c.update(); }); });
+    pass_ = nullptr;
 }
 
 void EngineInternal::stepLateUpdate() {
-    lateList_.run(sequence_,
-                  [](Component& c) { Engine::guarded(c, "lateUpdate", [&] { c.lateUpdate(); }); });
+    pass_ = &lateList_;
+    passHook_ = "lateUpdate";
+    lateList_.run(sequence_, [](Component& c) {
+        Engine::guardedUnmarked(c, "lateUpdate", [&] { c.lateUpdate(); });
+    });
+    pass_ = nullptr;
 }
 
 // ---------------------------------------------------------------- hook lists
@@ -594,7 +604,13 @@ bool EngineInternal::roomForObjects(const Scene& target, std::size_t count) cons
 void EngineInternal::reportObjectLimit(std::string_view what, std::string_view name) {
     // Cheap until it logs: a self-spawning template may be refused a hundred thousand
     // times a frame, and its copies are all the same caller.
-    const Caller caller = Engine::caller();
+    // Passes and routines run outside any marked callback, so a marked one is innermost.
+    Caller caller = Engine::caller();
+    if (!caller.component && pass_ && pass_->visiting())
+        caller = {pass_->visiting(), passHook_};
+    else if (!caller.component)
+        if (Component* owner = scheduler.resumedOwner())
+            caller = {owner, "a coroutine"};
     std::string key;
     if (caller.component) {
         const TypeInfo* type = caller.component->typeInfo();

@@ -147,9 +147,10 @@ public:
     [[nodiscard]] bool coroutineRunning(CoroutineId id) const;
 
     // --- callbacks ---
-    // The component callback running now (the innermost); what a refusal names.
+    // The component callback running now (the innermost), or none; what a refusal names.
+    // Routines being resumed are not marked here (their scheduler knows them).
     [[nodiscard]] static Caller caller() { return caller_; }
-    // Marks `component` as the caller while it lives (a routine being resumed).
+    // Marks `component` as the caller while it lives.
     class CallerScope {
     public:
         CallerScope(Component& component, const char* callback) : outer_(caller_) {
@@ -165,6 +166,12 @@ public:
     // Runs `fn` as callback `callback` of `component`, logging anything it throws.
     template <class F> static void guarded(Component& component, const char* callback, F&& fn) {
         CallerScope scope(component, callback);
+        guardedUnmarked(component, callback, std::forward<F>(fn));
+    }
+    // The same without marking the caller: for the per-frame passes, whose list knows the
+    // component it visits, so the hottest calls pay nothing for it.
+    template <class F>
+    static void guardedUnmarked(Component& component, const char* callback, F&& fn) {
         try {
             fn();
         } catch (const ObjectLimitReached&) {

@@ -29,16 +29,22 @@ public:
         passEnd_ = std::ptrdiff_t(items_.size());
         passSequence_ = sequenceNow;
         inPass_ = true;
-        for (cursor_ = 0; cursor_ < passEnd_; ++cursor_)
-            visit(*items_[std::size_t(cursor_)]);
+        for (cursor_ = 0; cursor_ < passEnd_; ++cursor_) {
+            visiting_ = items_[std::size_t(cursor_)];
+            visit(*visiting_);
+        }
+        visiting_ = nullptr;
         inPass_ = false;
     }
+    // The component being visited by the pass going on, or nullptr.
+    [[nodiscard]] Component* visiting() const { return visiting_; }
     // Drops items in one sweep (never during a pass).
     template <class P> void eraseIf(P&& pred) { std::erase_if(items_, pred); }
     [[nodiscard]] std::size_t size() const { return items_.size(); }
 
 private:
     std::vector<Component*> items_;
+    Component* visiting_ = nullptr;
     bool inPass_ = false;
     std::ptrdiff_t cursor_ = 0; // item being visited
     std::ptrdiff_t passEnd_ = 0;
@@ -132,6 +138,9 @@ private:
     std::vector<Handle> componentDestroyQueue_;
     std::uint64_t sequence_ = 0;
     std::set<std::string, std::less<>> limitReported_; // callers told of the object limit
+    // The per-frame pass going on (its callbacks are not marked as callers), and its hook.
+    const HookList* pass_ = nullptr;
+    const char* passHook_ = nullptr;
     bool staleInLists_ = false; // destroyed components left in the hook lists while unloading
 };
 

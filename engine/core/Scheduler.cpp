@@ -328,10 +328,7 @@ void Scheduler::visit(std::uint32_t index, Queue from) {
     // suspends on an awaiter of its own must not find it.
     if (from != Queue::Frame)
         h.promise().setWait(WaitKind::None, nullptr);
-    {
-        Engine::CallerScope caller(*info_[index].owner, "a coroutine");
-        h.resume(); // may start routines: slots_ may move
-    }
+    h.resume(); // may start routines: slots_ may move
     running_ = noSlot;
     if (runningStopped_ || h.done()) {
         finishResumed(index, h);
@@ -419,10 +416,7 @@ void Scheduler::resumeCoroutines() {
             }
             running_ = index;
             runningStopped_ = false;
-            {
-                Engine::CallerScope caller(*info_[index].owner, "a coroutine");
-                h.resume(); // may start routines: slots_ may move
-            }
+            h.resume(); // may start routines: slots_ may move
             running_ = noSlot;
             // One read of the wait tells a routine that goes on waiting a frame.
             if (h.promise().waitKind() == WaitKind::NextFrame && !runningStopped_) [[likely]] {
