@@ -38,6 +38,18 @@ int nestingDepth(std::string_view text) {
     return deepest;
 }
 
+// The library's message quotes the input where it stopped ("...; last read: '<input>'",
+// "number overflow parsing '<input>'"), which can be megabytes: only an excerpt is kept.
+std::string boundedMessage(std::string_view message) {
+    for (std::string_view opener : {"last read: '", "parsing '"}) {
+        if (auto at = message.find(opener); at != std::string_view::npos) {
+            at += opener.size();
+            return std::string(message.substr(0, at)) + textExcerpt(message.substr(at));
+        }
+    }
+    return textExcerpt(message, 400);
+}
+
 } // namespace
 
 JsonFile parseJson(std::string_view text) {
@@ -50,9 +62,9 @@ JsonFile parseJson(std::string_view text) {
         out.value = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         // Not only parse_error: 1e999 throws out_of_range.
-        out.error = std::string("bad JSON: ") + e.what();
+        out.error = "bad JSON: " + boundedMessage(e.what());
     } catch (const std::exception& e) {
-        out.error = std::string("bad JSON: ") + e.what();
+        out.error = "bad JSON: " + boundedMessage(e.what());
     }
     return out;
 }
@@ -69,11 +81,19 @@ JsonFile readJsonFile(const std::filesystem::path& file) {
     return parseJson(text.str());
 }
 
+std::string textExcerpt(std::string_view text, std::size_t maxChars) {
+    if (text.size() <= maxChars)
+        return std::string(text);
+    std::size_t cut = maxChars;
+    // Not inside a character: back over continuation bytes to the start of the one cut.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
+
 std::string jsonExcerpt(const nlohmann::json& value, std::size_t maxChars) {
-    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (text.size() > maxChars)
-        text = text.substr(0, maxChars) + "...";
-    return text;
+    return textExcerpt(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                       maxChars);
 }
 
 std::string assetNameError(std::string_view name) {

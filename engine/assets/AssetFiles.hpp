@@ -28,8 +28,11 @@ inline constexpr int kMaxJsonDepth = 200;
 // error.
 [[nodiscard]] JsonFile readJsonFile(const std::filesystem::path& file);
 
-// The value as JSON text, cut to at most maxChars characters (with "..." when cut), for
-// error messages.
+// The text cut to at most maxChars bytes, at a character boundary, with "..." when cut:
+// what an error message quotes of its input.
+[[nodiscard]] std::string textExcerpt(std::string_view text, std::size_t maxChars = 80);
+// The value as JSON text, cut as by textExcerpt, for error messages. A text value reads
+// as it is quoted in a message: "name".
 [[nodiscard]] std::string jsonExcerpt(const nlohmann::json& value, std::size_t maxChars = 80);
 
 // "" when `name` can name an asset file, else why not: a name is one file name inside its

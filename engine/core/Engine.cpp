@@ -23,7 +23,7 @@
 // joins or leaves those lists when that changes, keeping its place in creation order.
 //
 // Sections: engine (construction, world, callbacks), the frame, hook lists, lifecycle,
-// end of frame.
+// the object limit, end of frame.
 #include "engine/core/EngineInternal.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
@@ -348,9 +348,12 @@ void EngineInternal::stepFixed() {
         t.fixedTime = double(t.fixedSteps) * t.fixedDeltaTime;
         t.inFixedStep = true;
         t.activeDeltaTime = t.fixedDeltaTime;
+        pass_ = &fixedList_;
+        passHook_ = "fixedUpdate";
         fixedList_.run(sequence_, [](Component& c) {
-            Engine::guarded(c, "fixedUpdate", [&] { c.fixedUpdate(); });
+            Engine::guardedUnmarked(c, "fixedUpdate", [&] { c.fixedUpdate(); });
         });
+        pass_ = nullptr;
         for (auto& s : engine.subsystems_)
             s->fixedStep(t.fixedDeltaTime);
         t.inFixedStep = false;
@@ -361,13 +364,20 @@ void EngineInternal::stepFixed() {
 }
 
 void EngineInternal::stepUpdate() {
-    updateList_.run(sequence_,
-                    [](Component& c) { Engine::guarded(c, "update", [&] { c.update(); }); });
+    pass_ = &updateList_;
+    passHook_ = "update";
+    updateList_.run(
+        sequence_, [](Component& c) { Engine::guardedUnmarked(c, "update", [&] { c.update(); }); });
+    pass_ = nullptr;
 }
 
 void EngineInternal::stepLateUpdate() {
-    lateList_.run(sequence_,
-                  [](Component& c) { Engine::guarded(c, "lateUpdate", [&] { c.lateUpdate(); }); });
+    pass_ = &lateList_;
+    passHook_ = "lateUpdate";
+    lateList_.run(sequence_, [](Component& c) {
+        Engine::guardedUnmarked(c, "lateUpdate", [&] { c.lateUpdate(); });
+    });
+    pass_ = nullptr;
 }
 
 // ---------------------------------------------------------------- hook lists
@@ -578,6 +588,46 @@ void EngineInternal::forgetDestroyed() {
         lateList_.eraseIf(gone);
         staleInLists_ = false;
     }
+}
+
+// ---------------------------------------------------------------- the object limit
+
+bool EngineInternal::roomForObjects(const Scene& target, std::size_t count) const {
+    const Scene& kept = scenes.kept();
+    const Scene& active = scenes.active();
+    std::size_t live = kept.objects().size();
+    live +=
+        &target == &kept || &target == &active ? active.objects().size() : target.objects().size();
+    return live + count <= engine.settings_.maxObjects;
+}
+
+void EngineInternal::reportObjectLimit(std::string_view what, std::string_view name) {
+    // Cheap until it logs: a self-spawning template may be refused a hundred thousand
+    // times a frame, and its copies are all the same caller.
+    // Passes and routines run outside any marked callback, so a marked one is innermost.
+    Caller caller = Engine::caller();
+    if (!caller.component && pass_ && pass_->visiting())
+        caller = {pass_->visiting(), passHook_};
+    else if (!caller.component)
+        if (Component* owner = scheduler.resumedOwner())
+            caller = {owner, "a coroutine"};
+    std::string key;
+    if (caller.component) {
+        const TypeInfo* type = caller.component->typeInfo();
+        key = type ? type->name : readableTypeName(typeid(*caller.component));
+    }
+    key += '\n';
+    key += caller.callback ? caller.callback : "";
+    if (!limitReported_.insert(std::move(key)).second)
+        return;
+    const std::string who = caller.component
+                                ? caller.component->describe() + " in " + caller.callback
+                                : std::string("code outside any component callback");
+    Log::error("The object limit is reached (" + std::to_string(engine.settings_.maxObjects) +
+                   " live objects): " + who + " could not create " + std::string(what) + " '" +
+                   textExcerpt(name) +
+                   "'; nothing was created, and its further attempts are not logged.",
+               caller.component);
 }
 
 // ---------------------------------------------------------------- end of frame

@@ -12,10 +12,12 @@
 #include "engine/time/Clock.hpp"
 #include "engine/time/TimeState.hpp"
 
+#include <cstddef>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -33,6 +35,19 @@ class Trace;
 struct Collision;
 struct FrameStepTimes;
 
+// Thrown by createGameObject past settings().maxObjects, after the refusal is logged; the
+// engine ends the callback quietly (instantiate returns nullptr instead).
+class ObjectLimitReached : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A component callback or routine that is running, as a refusal names it.
+struct Caller {
+    Component* component = nullptr;
+    const char* callback = nullptr; // "update", "a coroutine", "invoke 'offGo'"
+};
+
 struct EngineSettings {
     std::filesystem::path assetsDir = "assets"; // build.json, scenes/, prefabs/, ...
     double frameTime = 1.0 / 60.0;              // seconds per frame when fixed
@@ -47,6 +62,9 @@ struct EngineSettings {
     std::vector<std::string> installedPackages; // for the device bridge stand-in
     float dpi = 160;                            // pixels per inch
     int screenWidth = 540, screenHeight = 960;  // pixels
+    // Live objects (kept ones and the active scene's) past which creating one is refused
+    // with an error, so a template that spawns itself cannot eat the machine's memory.
+    std::size_t maxObjects = 100000;
 };
 
 class Engine {
@@ -92,6 +110,8 @@ public:
     // The scene a launch starts at: build.json's "firstScene", else build index 0.
     [[nodiscard]] const std::string& firstScene() const;
     [[nodiscard]] const EngineSettings& settings() const { return settings_; }
+    // Changes settings().maxObjects (tests and tools that want a small world).
+    void setMaxObjects(std::size_t limit) { settings_.maxObjects = limit; }
     [[nodiscard]] const std::filesystem::path& assetsDir() const { return settings_.assetsDir; }
     // Visits loaded objects: the kept ones, then the active scene's, in creation order.
     void forEachObject(const std::function<void(GameObject&)>& visit) const;
@@ -127,10 +147,35 @@ public:
     [[nodiscard]] bool coroutineRunning(CoroutineId id) const;
 
     // --- callbacks ---
+    // The component callback running now (the innermost), or none; what a refusal names.
+    // Routines being resumed are not marked here (their scheduler knows them).
+    [[nodiscard]] static Caller caller() { return caller_; }
+    // Marks `component` as the caller while it lives.
+    class CallerScope {
+    public:
+        CallerScope(Component& component, const char* callback) : outer_(caller_) {
+            caller_ = {&component, callback};
+        }
+        ~CallerScope() { caller_ = outer_; }
+        CallerScope(const CallerScope&) = delete;
+        CallerScope& operator=(const CallerScope&) = delete;
+
+    private:
+        Caller outer_;
+    };
     // Runs `fn` as callback `callback` of `component`, logging anything it throws.
     template <class F> static void guarded(Component& component, const char* callback, F&& fn) {
+        CallerScope scope(component, callback);
+        guardedUnmarked(component, callback, std::forward<F>(fn));
+    }
+    // The same without marking the caller: for the per-frame passes, whose list knows the
+    // component it visits, so the hottest calls pay nothing for it.
+    template <class F>
+    static void guardedUnmarked(Component& component, const char* callback, F&& fn) {
         try {
             fn();
+        } catch (const ObjectLimitReached&) {
+            // Logged once per caller where it was refused.
         } catch (const std::exception& e) {
             reportThrow(component, callback, e.what());
         } catch (...) {
@@ -172,6 +217,7 @@ private:
     bool shutDown_ = false;
     Engine* previous_ = nullptr;
     TimeState* previousTime_ = nullptr;
+    static inline Caller caller_;
 };
 
 } // namespace engine

@@ -10,6 +10,9 @@
 #include "engine/core/Trace.hpp"
 
 #include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -26,16 +29,22 @@ public:
         passEnd_ = std::ptrdiff_t(items_.size());
         passSequence_ = sequenceNow;
         inPass_ = true;
-        for (cursor_ = 0; cursor_ < passEnd_; ++cursor_)
-            visit(*items_[std::size_t(cursor_)]);
+        for (cursor_ = 0; cursor_ < passEnd_; ++cursor_) {
+            visiting_ = items_[std::size_t(cursor_)];
+            visit(*visiting_);
+        }
+        visiting_ = nullptr;
         inPass_ = false;
     }
+    // The component being visited by the pass going on, or nullptr.
+    [[nodiscard]] Component* visiting() const { return visiting_; }
     // Drops items in one sweep (never during a pass).
     template <class P> void eraseIf(P&& pred) { std::erase_if(items_, pred); }
     [[nodiscard]] std::size_t size() const { return items_.size(); }
 
 private:
     std::vector<Component*> items_;
+    Component* visiting_ = nullptr;
     bool inPass_ = false;
     std::ptrdiff_t cursor_ = 0; // item being visited
     std::ptrdiff_t passEnd_ = 0;
@@ -89,6 +98,16 @@ public:
     }
     void stopRoutines(const Component& owner) { scheduler.stopCoroutines(owner); }
 
+    // --- the object limit (settings().maxObjects) ---
+    // Whether `count` more objects fit beside the live ones when made in `target`: the
+    // kept and active scenes' objects count, or for a scene being built (which replaces
+    // the active one) the kept ones and its own.
+    [[nodiscard]] bool roomForObjects(const Scene& target, std::size_t count) const;
+    // Logs that the current caller could not create `what` called `name` ("an instance of
+    // prefab", "spawner"): once per caller (component type and callback), however often it
+    // tries, so the log stays readable.
+    void reportObjectLimit(std::string_view what, std::string_view name);
+
     // --- the frame, in Engine.cpp ---
     void stepStart();
     void stepFixed();
@@ -118,6 +137,10 @@ private:
     std::vector<Handle> destroyQueue_;
     std::vector<Handle> componentDestroyQueue_;
     std::uint64_t sequence_ = 0;
+    std::set<std::string, std::less<>> limitReported_; // callers told of the object limit
+    // The per-frame pass going on (its callbacks are not marked as callers), and its hook.
+    const HookList* pass_ = nullptr;
+    const char* passHook_ = nullptr;
     bool staleInLists_ = false; // destroyed components left in the hook lists while unloading
 };
 

@@ -1,5 +1,6 @@
 #include "engine/core/EventFields.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 
@@ -84,7 +85,7 @@ std::string readPersistentCalls(std::vector<PersistentCall>& calls, const Json& 
         for (const auto& [key, v] : cj.items())
             if (key != "target" && key != "type" && key != "call" && key != "arg") {
                 LoadContext::Scope s(ctx, key);
-                return ctx.fail("unknown key \"" + key + "\"");
+                return ctx.fail("unknown key " + jsonExcerpt(key));
             }
         PersistentCall& call = calls.emplace_back();
         call.type = cj["type"].get<std::string>();
@@ -92,7 +93,7 @@ std::string readPersistentCalls(std::vector<PersistentCall>& calls, const Json& 
         const TypeInfo* type = Registry::instance().find(call.type);
         if (!type) {
             LoadContext::Scope s(ctx, "type");
-            return ctx.fail("unknown component type \"" + call.type + "\"");
+            return ctx.fail("unknown component type " + jsonExcerpt(call.type));
         }
         if (cj.contains("arg")) {
             LoadContext::Scope s(ctx, "arg");
@@ -105,7 +106,8 @@ std::string readPersistentCalls(std::vector<PersistentCall>& calls, const Json& 
                       type->findOperation(call.operation, dynamicKind));
         if (!found) {
             LoadContext::Scope s(ctx, "call");
-            return ctx.fail(call.type + " has no operation \"" + call.operation + "\" taking " +
+            return ctx.fail(call.type + " has no operation " + jsonExcerpt(call.operation) +
+                            " taking " +
                             (kind == ArgKind::None ? std::string("no argument")
                                                    : std::string("a ") + kindName(kind)));
         }

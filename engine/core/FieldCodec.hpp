@@ -137,8 +137,7 @@ template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : V
             std::string names;
             for (const auto& [name, value] : EnumNames<E>::values)
                 names += (names.empty() ? "" : ", ") + std::string(name);
-            return ctx.fail("unknown value \"" + j.get<std::string>() + "\" (one of " + names +
-                            ")");
+            return ctx.fail("unknown value " + jsonExcerpt(j) + " (one of " + names + ")");
         }
         if (j.is_number_integer()) {
             v = E(j.get<int>());

@@ -170,6 +170,10 @@ void forEachLoadedObject(const std::function<void(GameObject&)>& visit) {
 
 GameObject& createGameObject(std::string name) {
     EngineInternal& e = EngineInternal::current();
+    if (!e.roomForObjects(e.scenes.active(), 1)) {
+        e.reportObjectLimit("a new object", name);
+        throw ObjectLimitReached("the object limit is reached; '" + name + "' was not created");
+    }
     GameObject& o = e.scenes.active().createObject(std::move(name));
     e.bringToLife(o);
     return o;

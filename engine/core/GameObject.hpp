@@ -107,7 +107,9 @@ namespace detail {
 void forEachLoadedObject(const std::function<void(GameObject&)>& visit);
 } // namespace detail
 
-// Creates an empty active object at the root of the active scene.
+// Creates an empty active object at the root of the active scene. Past
+// EngineSettings::maxObjects it creates nothing, logs that once per caller and throws
+// ObjectLimitReached, which ends the calling callback quietly.
 GameObject& createGameObject(std::string name);
 // Marks an object (and its children) for removal at the end of the frame, or after
 // `delay` seconds of scaled time.

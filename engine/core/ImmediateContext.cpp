@@ -1,5 +1,6 @@
 #include "engine/core/LoadContext.hpp"
 
+#include "engine/assets/AssetFiles.hpp"
 #include "engine/core/Prefab.hpp"
 #include "engine/core/Reflection.hpp"
 #include "engine/core/Scene.hpp"
@@ -9,7 +10,7 @@ namespace engine {
 void ImmediateContext::deferReference(std::string path,
                                       std::function<std::string(GameObject&)> bind) {
     GameObject* o = scene_.findPath(path);
-    std::string e = o ? bind(*o) : "no object \"" + path + "\"";
+    std::string e = o ? bind(*o) : "no object " + jsonExcerpt(path);
     if (!e.empty() && error.empty())
         error = std::move(e);
 }

@@ -2,6 +2,8 @@
 // path for error lines, deferred reference resolution and asset lookup.
 #pragma once
 
+#include "engine/assets/AssetFiles.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -46,11 +48,12 @@ public:
         failReason_.clear();
     }
 
-    // The JSON pointer of what is being read ("/objects/2/components/0/timer").
+    // The JSON pointer of what is being read ("/objects/2/components/0/timer"), for error
+    // lines: a key of the file is quoted as an excerpt.
     [[nodiscard]] std::string path() const {
         std::string p;
         for (const auto& s : path_)
-            p += "/" + s;
+            p += "/" + textExcerpt(s);
         return p.empty() ? "/" : p;
     }
     // Replaces the path stack (reading another file), returning the old one.

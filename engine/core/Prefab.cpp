@@ -8,6 +8,8 @@
 #include "engine/core/SceneBuilder.hpp"
 #include "engine/core/Trace.hpp"
 
+#include <algorithm>
+
 namespace engine {
 
 const std::string& Prefab::name() const {
@@ -31,7 +33,7 @@ Prefab Prefab::load(std::string_view name, std::string* error) {
         PrefabEntry entry;
         JsonFile f = readJsonFile(file);
         if (!f.ok()) {
-            entry.error = file + ": /: " + f.error;
+            entry.error = textExcerpt(file, 240) + ": /: " + f.error;
             it = cache.emplace(file, std::move(entry)).first;
         } else {
             auto asset = std::make_shared<PrefabAsset>();
@@ -46,6 +48,7 @@ Prefab Prefab::load(std::string_view name, std::string* error) {
             SceneBuilder builder(scratch, file);
             GameObject* root = nullptr;
             std::string err = builder.buildPrefab(*asset, nullptr, root);
+            asset->objectCount = builder.created().size();
             auto& e = cache[file];
             e.checking = false;
             if (!err.empty()) {
@@ -60,7 +63,7 @@ Prefab Prefab::load(std::string_view name, std::string* error) {
         if (error)
             *error = entry.error;
         else
-            Log::error("Prefab '" + std::string(name) + "' is unusable: " + entry.error);
+            Log::error("Prefab '" + textExcerpt(name) + "' is unusable: " + entry.error);
         return {};
     }
     return Prefab(entry.asset);
@@ -76,7 +79,7 @@ std::string FieldCodec<Prefab>::read(Prefab& v, const Json& j, LoadContext& ctx)
     std::string err;
     auto asset = ctx.prefab(name, err);
     if (!asset)
-        return ctx.fail("reference to missing or broken prefab \"" + name + "\": " + err);
+        return ctx.fail("reference to missing or broken prefab " + jsonExcerpt(name) + ": " + err);
     v = Prefab(asset);
     return {};
 }
@@ -104,10 +107,19 @@ GameObject* instantiate(const Prefab& prefab, std::optional<glm::vec3> position,
     }
     Engine& e = Engine::current();
     Scene& scene = parent ? parent->gameObject().scene() : e.activeScene();
+    EngineInternal& world = EngineInternal::of(e);
+    // Refused before anything is built (a bundle's template does not know its count: one).
+    if (!world.roomForObjects(scene, std::max<std::size_t>(prefab.asset()->objectCount, 1))) {
+        world.reportObjectLimit("an instance of prefab", prefab.name());
+        return nullptr;
+    }
     SceneBuilder builder(scene, prefab.asset()->file);
     GameObject* root = nullptr;
     if (auto err = builder.buildPrefab(*prefab.asset(), parent, root); !err.empty() || !root) {
-        Log::error("Could not instantiate prefab '" + prefab.name() + "': " + err);
+        if (builder.objectLimitReached())
+            world.reportObjectLimit("an instance of prefab", prefab.name());
+        else
+            Log::error("Could not instantiate prefab '" + prefab.name() + "': " + err);
         return nullptr;
     }
     root->setName(root->name() + "(Clone)");
@@ -128,6 +140,19 @@ GameObject* instantiate(const GameObject& original, std::optional<glm::vec3> pos
                         std::optional<glm::quat> rotation, Transform* parent) {
     Engine& e = Engine::current();
     Scene& scene = parent ? parent->gameObject().scene() : e.activeScene();
+    EngineInternal& world = EngineInternal::of(e);
+    std::size_t count = 0;
+    for (std::vector<const GameObject*> open{&original}; !open.empty(); ++count) {
+        const GameObject* o = open.back();
+        open.pop_back();
+        for (Transform* c : o->transform().children())
+            if (!c->gameObject().isDestroyed())
+                open.push_back(&c->gameObject());
+    }
+    if (!world.roomForObjects(scene, count)) {
+        world.reportObjectLimit("a copy of", original.name());
+        return nullptr;
+    }
     CopyContext ctx;
     std::vector<std::pair<const GameObject*, GameObject*>> pairs;
 

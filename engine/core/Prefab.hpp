@@ -39,11 +39,13 @@ private:
 
 // Creates a copy of the template in the active scene, at `position`/`rotation` in world
 // space (the template's own when not given), under `parent` when given. awake and
-// onEnable run at once; start before its first update. Traced as "spawn".
+// onEnable run at once; start before its first update. Traced as "spawn". nullptr, with
+// an error logged, when the template is empty or broken, or when its objects would take
+// the live objects past EngineSettings::maxObjects (logged once per caller).
 GameObject* instantiate(const Prefab& prefab, std::optional<glm::vec3> position = {},
                         std::optional<glm::quat> rotation = {}, Transform* parent = nullptr);
 // Copies a live object with its children and current field values; references inside
-// the copied tree point to the copy.
+// the copied tree point to the copy. nullptr past the object limit, as above.
 GameObject* instantiate(const GameObject& original, std::optional<glm::vec3> position = {},
                         std::optional<glm::quat> rotation = {}, Transform* parent = nullptr);
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
 
 namespace engine {
@@ -15,6 +16,7 @@ struct PrefabAsset {
     std::string name;
     std::string file;
     nlohmann::json root;
+    std::size_t objectCount = 0; // objects one instance makes, nested prefabs included
 };
 
 } // namespace engine

@@ -137,7 +137,7 @@ std::string readRecord(void* record, const RecordInfo& info, const Json& j, Load
                 field = &f;
         LoadContext::Scope scope(ctx, key);
         if (!field)
-            return ctx.fail("unknown field \"" + key + "\"");
+            return ctx.fail("unknown field " + jsonExcerpt(key));
         if (auto e = field->load(record, value, ctx); !e.empty())
             return e;
     }

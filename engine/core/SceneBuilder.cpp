@@ -1,6 +1,7 @@
 #include "engine/core/SceneBuilder.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/assets/AssetFiles.hpp"
+#include "engine/core/EngineInternal.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Prefab.hpp"
 #include "engine/core/PrefabAsset.hpp"
@@ -82,7 +83,7 @@ std::string SceneBuilder::buildScene(const json& doc) {
             }
             scene_.setSettings(value);
         } else if (key != "objects") {
-            errorAt(file_, "/" + key, "unknown key \"" + key + "\"");
+            errorAt(file_, "/" + textExcerpt(key), "unknown key " + jsonExcerpt(key));
             return firstError_;
         }
     }
@@ -153,7 +154,7 @@ std::string SceneBuilder::buildObject(const json& j, Transform* parent, GameObje
         std::string perr;
         Prefab p = Prefab::load(n, &perr);
         if (!p)
-            return error("reference to missing or broken prefab \"" + n + "\": " + perr);
+            return error("reference to missing or broken prefab " + jsonExcerpt(n) + ": " + perr);
         GameObject* root = nullptr;
         buildInstance(*p.asset(), parent, root);
         if (!ok_ || !root)
@@ -168,6 +169,13 @@ std::string SceneBuilder::buildObject(const json& j, Transform* parent, GameObje
         if (!j["name"].is_string())
             return error(detail::typeError("a name", j["name"]));
         name = j["name"].get<std::string>();
+    }
+    if (EngineInternal* world = EngineInternal::tryCurrent();
+        world && !world->roomForObjects(scene_, 1)) {
+        objectLimitReached_ = true;
+        return error("the engine's object limit of " +
+                     std::to_string(world->engine.settings().maxObjects) +
+                     " live objects is reached");
     }
     GameObject& obj = scene_.createObject(name, parent);
     created_.push_back(&obj);
@@ -229,7 +237,7 @@ std::string SceneBuilder::applyObjectKeys(GameObject& obj, const json& j, bool i
         } else if (key == "prefab" && isPrefabUse) {
             // handled by the caller
         } else {
-            return error("unknown key \"" + key + "\"");
+            return error("unknown key " + jsonExcerpt(key));
         }
     }
     return ok_ ? std::string() : firstError_;
@@ -251,7 +259,7 @@ std::string SceneBuilder::applyComponents(GameObject& obj, const json& list) {
         const TypeInfo* type = Registry::instance().find(typeName);
         if (!type) {
             LoadContext::Scope st(*this, "type");
-            return error("unknown component type \"" + typeName + "\"");
+            return error("unknown component type " + jsonExcerpt(typeName));
         }
         if (type->type == typeid(Transform)) {
             LoadContext::Scope st(*this, "type");
@@ -259,7 +267,7 @@ std::string SceneBuilder::applyComponents(GameObject& obj, const json& list) {
         }
         if (!type->create) {
             LoadContext::Scope st(*this, "type");
-            return error("component type \"" + typeName + "\" cannot be created");
+            return error("component type " + jsonExcerpt(typeName) + " cannot be created");
         }
         if (type->disallowMultiple)
             for (const auto& c : obj.components())
@@ -291,7 +299,7 @@ std::string SceneBuilder::applyFields(Component& c, const TypeInfo& type, const 
         }
         const FieldInfo* field = type.findField(key);
         if (!field)
-            return error("unknown field \"" + key + "\" of " + type.name);
+            return error("unknown field " + jsonExcerpt(key) + " of " + type.name);
         clearFailure();
         if (auto e = field->load(&c, value, *this); !e.empty()) {
             const std::string& file = active_.empty() ? file_ : frames_[active_.back()].file;
@@ -319,12 +327,12 @@ std::string SceneBuilder::applyOverrides(GameObject& root, const json& overrides
         if (!objPath.empty()) {
             Transform* t = root.transform().find(objPath);
             if (!t)
-                return error("the prefab has no object \"" + objPath + "\"");
+                return error("the prefab has no object " + jsonExcerpt(objPath));
             target = &t->gameObject();
         }
         const TypeInfo* type = Registry::instance().find(typeName);
         if (!type)
-            return error("unknown component type \"" + typeName + "\"");
+            return error("unknown component type " + jsonExcerpt(typeName));
         Component* comp = nullptr;
         for (const auto& c : target->components())
             if (c->typeInfo() && c->typeInfo()->isA(*type)) {
@@ -332,7 +340,8 @@ std::string SceneBuilder::applyOverrides(GameObject& root, const json& overrides
                 break;
             }
         if (!comp)
-            return error("the prefab's object \"" + target->name() + "\" has no " + typeName);
+            return error("the prefab's object " + jsonExcerpt(target->name()) + " has no " +
+                         textExcerpt(typeName));
         applyFields(*comp, *type, fields, false);
     }
     return ok_ ? std::string() : firstError_;
@@ -357,9 +366,10 @@ std::string SceneBuilder::resolve() {
             }
         }
         if (!target)
-            return errorAt(d.file, d.jsonPath, "reference to missing object \"" + d.path + "\"");
+            return errorAt(d.file, d.jsonPath,
+                           "reference to missing object " + jsonExcerpt(d.path));
         if (auto e = d.bind(*target); !e.empty())
-            return errorAt(d.file, d.jsonPath, "\"" + d.path + "\": " + e);
+            return errorAt(d.file, d.jsonPath, jsonExcerpt(d.path) + ": " + e);
     }
     deferred_.clear();
     return ok_ ? std::string() : firstError_;

@@ -28,6 +28,8 @@ public:
 
     // Every object made so far (removed again when the build fails).
     [[nodiscard]] const std::vector<GameObject*>& created() const { return created_; }
+    // Whether the build failed at the engine's object limit.
+    [[nodiscard]] bool objectLimitReached() const { return objectLimitReached_; }
 
 private:
     struct Deferred {
@@ -66,6 +68,7 @@ private:
     std::vector<std::size_t> active_;
     std::string firstError_;
     bool ok_ = true;
+    bool objectLimitReached_ = false;
 };
 
 } // namespace engine

@@ -85,7 +85,7 @@ void SceneLoader::request(SceneRequest request) {
         if (request.buildIndex < 0 && !provided(request.name) &&
             !std::filesystem::exists(engine_.assetsDir() / "scenes" / (request.name + ".json"),
                                      ec)) {
-            refuse("Scene '" + request.name +
+            refuse("Scene '" + textExcerpt(request.name) +
                    "' couldn't be loaded because it is not in the build list.");
             return;
         }

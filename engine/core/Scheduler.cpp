@@ -34,6 +34,8 @@ struct TimedLater {
 void reportRoutineError(Component& owner, std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
+    } catch (const ObjectLimitReached&) {
+        // Logged once per caller where it was refused.
     } catch (const std::exception& e) {
         Engine::reportThrow(owner, "a coroutine", e.what());
     } catch (...) {

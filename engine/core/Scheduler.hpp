@@ -46,6 +46,10 @@ public:
     [[nodiscard]] bool coroutineRunning(CoroutineId id) const;
     // Resumes, in start order, every routine whose wait is over.
     void resumeCoroutines();
+    // The owner of the routine being resumed now, or nullptr.
+    [[nodiscard]] Component* resumedOwner() const {
+        return running_ == noSlot ? nullptr : info_[running_].owner;
+    }
 
     // --- read-only views (Pending.cpp) ---
     // Appends the pending named operations, in due order.

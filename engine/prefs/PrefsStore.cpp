@@ -24,9 +24,10 @@
 //          the next write cannot destroy it. The journal is replayed up to its first record
 //          that is cut short or fails its check; when it did not end there, the good part
 //          is folded into the file at once, so nothing is ever appended after a torn
-//          record. A damaged journal (good records after a bad one, or one naming a newer
-//          file) is kept aside, not removed. Temporaries left by a writer that died
-//          mid-write are removed.
+//          record. A damaged journal (good records after a bad one, more bad lines than
+//          the one record a crash cuts short, a first line that is no header, or one
+//          naming a newer file) is kept aside with a warning, not removed. Temporaries left by a
+//          writer that died mid-write are removed.
 //
 // Errors are returned as text without the file's path; the caller adds it when it logs.
 #include "engine/prefs/PrefsStore.hpp"
@@ -35,6 +36,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -141,18 +143,21 @@ std::string toValue(const std::string& key, const json& value, PrefValue& out) {
     } else if (value.is_number_unsigned()) {
         auto v = value.get<std::uint64_t>();
         if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-            return "value of \"" + key + "\" is outside the 32-bit range: " + jsonExcerpt(value);
+            return "value of " + jsonExcerpt(key) +
+                   " is outside the 32-bit range: " + jsonExcerpt(value);
         }
         out = static_cast<std::int32_t>(v);
     } else if (value.is_number_integer()) {
         auto v = value.get<std::int64_t>();
         if (v < std::numeric_limits<std::int32_t>::min() ||
             v > std::numeric_limits<std::int32_t>::max()) {
-            return "value of \"" + key + "\" is outside the 32-bit range: " + jsonExcerpt(value);
+            return "value of " + jsonExcerpt(key) +
+                   " is outside the 32-bit range: " + jsonExcerpt(value);
         }
         out = static_cast<std::int32_t>(v);
     } else {
-        return "value of \"" + key + "\" is neither an integer nor a text: " + jsonExcerpt(value);
+        return "value of " + jsonExcerpt(key) +
+               " is neither an integer nor a text: " + jsonExcerpt(value);
     }
     return {};
 }
@@ -407,8 +412,9 @@ Replay replayJournal(std::string_view text, std::uint64_t generation, Values& va
     if (at >= text.size()) {
         return replay;
     }
-    // A crash leaves at most the one record it interrupted; a good record after a bad one
-    // means the journal was damaged otherwise.
+    // A crash leaves at most the one record it interrupted, the last: a good record after a
+    // bad one, more than one bad line, or a first line that is no beginning of its header
+    // means the journal was damaged otherwise (converted line ends, garbage).
     for (std::size_t next = text.find('\n', at); next != std::string_view::npos;) {
         const std::size_t end = text.find('\n', next + 1);
         if (end == std::string_view::npos) {
@@ -417,9 +423,19 @@ Replay replayJournal(std::string_view text, std::uint64_t generation, Values& va
         if (decodeLine(text.substr(next + 1, end - next - 1))) {
             replay.damage =
                 "a record at byte " + std::to_string(at) + " is damaged and good ones follow it";
-            break;
+            return replay;
         }
         next = end;
+    }
+    const std::string_view bad = text.substr(at);
+    const std::size_t badLines =
+        static_cast<std::size_t>(std::count(bad.begin(), bad.end(), '\n')) +
+        (bad.back() == '\n' ? 0 : 1);
+    if (header && !journalHeader(generation).starts_with(bad.substr(0, bad.find('\n')))) {
+        replay.damage = "none of its " + std::to_string(badLines) + " lines is a good record";
+    } else if (badLines > 1) {
+        replay.damage = "its last " + std::to_string(badLines) + " lines, from byte " +
+                        std::to_string(at) + " on, are damaged";
     }
     return replay;
 }

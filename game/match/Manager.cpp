@@ -22,6 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <sstream>
 #include <string>
 
 namespace game::match {
@@ -53,6 +56,33 @@ void removeOne(std::vector<int>& list, int value) {
 }
 
 } // namespace
+
+void Manager::keepClockInRange() {
+    // After its run-out the clock counts on below zero and nothing shows it, so only its
+    // top is bounded; the time it starts from is bounded both ways.
+    struct Bounded {
+        float& seconds;
+        const char* name;
+        float lowest;
+    };
+    const Bounded fields[] = {
+        {timeInSeconds, "timeInSeconds", -kClockLimit},
+        {currentTime, "currentTime", -std::numeric_limits<float>::infinity()}};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        const Bounded& f = fields[i];
+        const float was = f.seconds;
+        if (was >= f.lowest && was <= kClockLimit) // false for NaN
+            continue;
+        f.seconds = std::isnan(was) ? 0.0f : std::clamp(was, f.lowest, kClockLimit);
+        if (clockClampLogged_[i])
+            continue;
+        clockClampLogged_[i] = true;
+        std::ostringstream line;
+        line << "Manager: " << f.name << " of " << was << " seconds is outside the clock's range ("
+             << -kClockLimit << " to " << kClockLimit << "); it counts as " << f.seconds;
+        Log::error(line.str(), this);
+    }
+}
 
 int Manager::participantCount() const {
     return std::max(0, int(players.size()) - 1);
@@ -184,6 +214,7 @@ void Manager::initiateGame() {
         players[i]->gameObject().setActive(true);
         players[i]->indexNum = i;
     }
+    keepClockInRange();
     currentTime = timeInSeconds;
     // Only a complete start runs the clock: a broken one stays stopped.
     startTime = true;
@@ -192,6 +223,9 @@ void Manager::initiateGame() {
 void Manager::update() {
     if (!startTime)
         return;
+    // Before the sums: a clock beyond its range would stand still or reach the display as
+    // a number no integer holds.
+    keepClockInRange();
     const float dt = engine::Time::deltaTime();
     playerAttackTime += dt;
     currentTime -= dt;

@@ -30,6 +30,12 @@ public:
     // The match of the loaded scene; set in awake and never cleared.
     static engine::Ref<Manager> instance;
 
+    // The clock's range, in seconds either side of 0: far beyond any match, and small
+    // enough that a float clock still counts a frame down and its whole seconds fit the
+    // display. timeInSeconds beyond it, currentTime above it, and NaN in either (which
+    // counts as 0) are clamped with one error per field.
+    static constexpr float kClockLimit = 100000;
+
     // --- scene values ---
     std::vector<engine::Prefab> SkinnedPlayers;         // one template per character, by "skinNum"
     engine::Ref<engine::Transform> playerSpawnPoint;    // where the player's character appears
@@ -57,7 +63,7 @@ public:
     // entry takes part in nothing.
     std::vector<engine::Ref<BombController>> players;
     int maxBombersAtStart = 1; // bombs handed out at the start (at least one is)
-    float timeInSeconds = 60;  // seconds on the match clock
+    float timeInSeconds = 60;  // seconds on the match clock, within +-kClockLimit
     bool running = false;      // when set, the first frame neither starts nor activates
 
     // --- match state ---
@@ -107,7 +113,10 @@ private:
     void reopenOfferAfterUnrewardedVideo();
     void resumeChasersAfterReward();
     void playOnce(const engine::AudioClip& clip);
+    // Clamps timeInSeconds and currentTime to the clock's range, logging each field once.
+    void keepClockInRange();
 
+    bool clockClampLogged_[2] = {}; // timeInSeconds, currentTime
     bool targetDrawFailed_ = false; // the last target draw found no free participant
     bool offerOpen_ = false;        // the reward offer is up and no reward has come yet
 };

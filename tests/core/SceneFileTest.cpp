@@ -2,6 +2,7 @@
 #include "TestComponents.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Prefab.hpp"
 #include "engine/testing/Harness.hpp"
 
@@ -238,5 +239,34 @@ INSTANTIATE_TEST_SUITE_P(
             "/objects/0/components/0/onPoke/0/call", "no operation \"Take\" taking a boolean"},
         BrokenCase{"notanobject", R"([1, 2])", "/", "expected a scene object"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Input quoted in an error is an excerpt, however large the input: a 3 MB text in a scene
+// makes a line of a few hundred bytes, not of 3 MB.
+TEST_F(SceneFileTest, HugeInputIsQuotedAsAnExcerpt) {
+    const std::string huge(3'000'000, 'a');
+    const std::string fields = R"({"objects": [{"components": [{"type": "test.Fields", )";
+    const std::pair<const char*, std::string> cases[] = {
+        {"unterminated text", R"({"objects": [{"name": ")" + huge},
+        {"number beyond double", fields + R"("speed": 1)" + std::string(3'000'000, '0') + "}]}]}"},
+        {"unknown key", R"({"objects": [{")" + huge + R"(": 1}]})"},
+        {"unknown type", R"({"objects": [{"components": [{"type": ")" + huge + R"("}]}]})"},
+        {"unknown field", fields + "\"" + huge + R"(": 1}]}]})"},
+        {"enum value", fields + R"("colour": ")" + huge + R"("}]}]})"},
+        {"missing object", fields + R"("other": ")" + huge + R"("}]}]})"},
+        {"wired operation", fields +
+                                R"("onPoke": [{"target": "O", "type": "test.Fields", "call": ")" +
+                                huge + R"("}]}]}]})"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        engine::Log::clear();
+        const std::string err = h.loadSceneText(text, "huge");
+        EXPECT_FALSE(err.empty());
+        EXPECT_LT(err.size(), 1000u) << err.substr(0, 300);
+        EXPECT_NE(err.find("..."), std::string::npos) << err.substr(0, 300);
+        for (const auto& line : engine::Log::lines())
+            EXPECT_LT(line.text.size(), 1000u) << line.text.substr(0, 300);
+    }
+}
 
 } // namespace

@@ -364,6 +364,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "does not parse"}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
 
+// The error quotes an excerpt of what it found, so a 3 MB text in the file makes a short
+// log line rather than a 3 MB one.
+TEST(PrefsStore, AnErrorQuotesAnExcerptOfAHugeFile) {
+    const std::string huge(3'000'000, 'k');
+    const std::string texts[] = {
+        R"({"format": 1, "values": {"a": ")" + huge,                  // unterminated text
+        R"({"format": 1, "values": {")" + huge + R"(": true}})",      // a key with a bad value
+        R"({"format": 1, "values": {")" + huge + R"(": 2147483648}})" // beyond 32 bits
+    };
+    for (const std::string& text : texts) {
+        TempDir dir;
+        writeFile(dir / "prefs.json", text);
+        PrefsStore store(dir / "prefs.json");
+        auto result = store.load();
+        EXPECT_FALSE(result.ok);
+        EXPECT_LT(result.error.size(), 1000u) << result.error.substr(0, 300);
+        EXPECT_NE(result.error.find("kkk..."), std::string::npos) << result.error.substr(0, 300);
+        EXPECT_EQ(fs::file_size(result.keptAs), text.size()) << "kept whole";
+    }
+}
+
 std::string utcStampAt(std::time_t t) {
     std::tm utc{};
     gmtime_r(&t, &utc);
@@ -540,8 +561,13 @@ TEST_P(PrefsJournalDamage, ReplaysTheGoodBeginningAndLeavesNothingToAppendAfter)
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(store.values(), c.values);
         EXPECT_EQ(result.warning.empty(), !c.keptAside) << result.warning;
-        EXPECT_EQ(filesStartingWith(dir.path(), "prefs.json.journal.corrupt-").size(),
-                  c.keptAside ? 1u : 0u);
+        const auto kept = filesStartingWith(dir.path(), "prefs.json.journal.corrupt-");
+        ASSERT_EQ(kept.size(), c.keptAside ? 1u : 0u);
+        if (c.keptAside) {
+            EXPECT_EQ(readFile(dir / *kept.begin()), c.damage(lines)) << "kept byte for byte";
+            EXPECT_NE(result.warning.find(kept.begin()->c_str()), std::string::npos)
+                << result.warning;
+        }
         EXPECT_FALSE(store.dirty()) << "what was good is in the file already";
         // Whatever was wrong is behind us: the next change is appended and read back.
         store.set("d", 4);
@@ -564,6 +590,7 @@ std::string flipped(std::string line, std::size_t at) {
 const Values kFileOnly{{"a", 1}};
 const Values kAll{{"b", 2}, {"c", "three"}};
 const Values kFirstTwo{{"a", 1}, {"b", 2}, {"c", "three"}};
+const Values kFirstOne{{"a", 1}, {"b", 2}};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PrefsJournalDamage,
@@ -596,7 +623,27 @@ INSTANTIATE_TEST_SUITE_P(
                         l[1] = flipped(l[1], 12);
                         return joined(l);
                     },
-                    kFileOnly, true}),
+                    kFileOnly, true},
+        // More than the one record a crash cuts short: kept aside, not silently removed.
+        JournalCase{"LastTwoRecordsFailTheirCheck",
+                    [](auto l) {
+                        l[2] = flipped(l[2], 12);
+                        l[3] = flipped(l[3], 12);
+                        return joined(l);
+                    },
+                    kFirstOne, true},
+        JournalCase{"EveryLineEndConverted",
+                    [](auto l) {
+                        for (auto& line : l) {
+                            line.insert(line.size() - 1, "\r");
+                        }
+                        return joined(l);
+                    },
+                    kFileOnly, true},
+        JournalCase{"Garbage", [](auto) { return std::string("not\na journal\nat all\n"); },
+                    kFileOnly, true},
+        JournalCase{"OneLineOfGarbage", [](auto) { return std::string("garbage\n"); }, kFileOnly,
+                    true}),
     [](const ::testing::TestParamInfo<JournalCase>& info) { return info.param.name; });
 
 TEST_F(JournalFixture, AJournalLeftBeforeARewriteIsIgnoredAndOneOfANewerFileKeptAside) {

@@ -14,6 +14,8 @@
 #include "engine/ui/Button.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 
 namespace {
@@ -337,6 +339,60 @@ TEST(MatchRunOut, ClockDisplayFollowsTheRemainingTime) {
     EXPECT_TRUE(sawTwo);
     m.runUntil([&] { return m.manager().panelOperationFinished; }, 3, "the run-out");
     EXPECT_FALSE(m.h().find("Canvas/EndTimer")->activeSelf());
+}
+
+// A clock beyond its range (1e308 from a scene or a recording is inf as a float, NaN
+// from an edit) is clamped with one error; the display shows a whole number in range.
+TEST(MatchRunOut, ClockBeyondItsRangeIsClampedWithOneError) {
+    struct Case {
+        const char* name;
+        float timeInSeconds;
+        float clamped; // NaN counts as 0
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float limit = Manager::kClockLimit;
+    const Case cases[] = {{"inf", inf, limit},
+                          {"-inf", -inf, -limit},
+                          {"nan", std::numeric_limits<float>::quiet_NaN(), 0},
+                          {"1e30", 1e30f, limit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatchFixture m(shortMatch(60));
+        m.manager().timeInSeconds = c.timeInSeconds; // as the scene's codec leaves 1e308
+        m.h().runSeconds(1);
+        EXPECT_EQ(m.manager().timeInSeconds, c.clamped);
+        EXPECT_LE(m.manager().currentTime, std::max(c.clamped, 0.0f));
+        EXPECT_EQ(m.manager().panelOperationFinished, c.clamped <= 0) << "ran out at once";
+        int errors = 0;
+        for (const auto& l : engine::Log::lines())
+            errors += l.level == LogLevel::Error &&
+                      l.text.find("outside the clock's range") != std::string::npos;
+        EXPECT_EQ(errors, 1) << "one error, not one a frame";
+        int texts = 0;
+        for (const auto& ev : m.h().events("text"))
+            if (ev.value("obj", "") == "Canvas/Clock/Time") {
+                ++texts;
+                EXPECT_LE(std::abs(std::stoll(ev.value("text", ""))), 100000) << ev.dump();
+            }
+        EXPECT_EQ(texts > 0, c.clamped > 0);
+    }
+    // The same from the scene file itself, as a recording's options leave it.
+    MatchOptions fromScene = shortMatch(60);
+    fromScene.edit = [](Json& s) {
+        componentOf(s, "Manager", "match.Manager")["timeInSeconds"] = 1e308;
+    };
+    MatchFixture scene(fromScene);
+    scene.h().runFrames(2);
+    EXPECT_EQ(scene.manager().timeInSeconds, limit);
+    EXPECT_TRUE(scene.h().logged(LogLevel::Error, "timeInSeconds of inf seconds"));
+
+    // A clock set beyond its range mid-match is clamped too.
+    MatchFixture m(shortMatch(60));
+    m.h().runFrames(2);
+    m.manager().currentTime = std::numeric_limits<float>::quiet_NaN();
+    m.h().runFrames(1);
+    EXPECT_TRUE(m.manager().panelOperationFinished) << "counted as 0: the clock ran out";
+    EXPECT_TRUE(m.h().logged(LogLevel::Error, "currentTime of nan seconds"));
 }
 
 // ------------------------------------------------------------------ the offer's rewards
