@@ -61,15 +61,15 @@ THIRD_PARTY = [
 # Headers of the scene-file codecs, the loaders and the trace: the engine's JSON-facing
 # side. They may name nlohmann-json; only .cpp files and one another include them.
 JSON_HEADERS = {
-    "engine/core/FieldCodec.hpp",
-    "engine/core/Reflection.hpp",
-    "engine/core/LoadContext.hpp",
-    "engine/core/PrefabAsset.hpp",
-    "engine/core/SceneBuilder.hpp",
-    "engine/core/SceneLoader.hpp",
-    "engine/core/SceneDocument.hpp",
-    "engine/core/Scene.hpp",
-    "engine/core/Trace.hpp",
+    "engine/core/object/FieldCodec.hpp",
+    "engine/core/object/Reflection.hpp",
+    "engine/core/object/LoadContext.hpp",
+    "engine/core/scene/PrefabAsset.hpp",
+    "engine/core/scene/SceneBuilder.hpp",
+    "engine/core/frame/SceneLoader.hpp",
+    "engine/core/scene/SceneDocument.hpp",
+    "engine/core/object/Scene.hpp",
+    "engine/core/base/Trace.hpp",
     "engine/assets/AssetFiles.hpp",
 }
 JSON_LIBRARY = "nlohmann-json"

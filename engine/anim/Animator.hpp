@@ -5,8 +5,8 @@
 #pragma once
 
 #include "engine/anim/AnimationController.hpp"
-#include "engine/core/Component.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Component.hpp"
 
 #include <set>
 #include <string>

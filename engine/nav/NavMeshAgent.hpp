@@ -6,7 +6,7 @@
 // crowd where it is; enabled again, it rejoins where its object stands.
 #pragma once
 
-#include "engine/core/Component.hpp"
+#include "engine/core/object/Component.hpp"
 
 #include <glm/glm.hpp>
 

@@ -4,7 +4,7 @@
 // objects). The object's scale scales the shape.
 #pragma once
 
-#include "engine/core/Component.hpp"
+#include "engine/core/object/Component.hpp"
 
 #include <glm/glm.hpp>
 

@@ -3,7 +3,7 @@
 // velocity are applied at fixed steps.
 #pragma once
 
-#include "engine/core/Component.hpp"
+#include "engine/core/object/Component.hpp"
 
 #include <glm/glm.hpp>
 

@@ -2,7 +2,7 @@
 // first enabled light with shadows casts the shadow map.
 #pragma once
 
-#include "engine/core/Component.hpp"
+#include "engine/core/object/Component.hpp"
 
 #include <glm/glm.hpp>
 

@@ -5,7 +5,7 @@
 // own rectangle is the whole screen, whatever RectTransform it has.
 #pragma once
 
-#include "engine/core/Component.hpp"
+#include "engine/core/object/Component.hpp"
 
 #include <glm/glm.hpp>
 

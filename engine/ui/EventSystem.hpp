@@ -4,7 +4,7 @@
 // The first enabled event system's settings apply.
 #pragma once
 
-#include "engine/core/Component.hpp"
+#include "engine/core/object/Component.hpp"
 
 namespace engine {
 

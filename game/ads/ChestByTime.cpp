@@ -3,8 +3,8 @@
 #include "game/data/Constants.hpp"
 #include "game/data/Keys.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/services/Application.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 

@@ -5,9 +5,9 @@
 // stored unlock instant "UnlockChestTime".
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/ui/Text.hpp"
 
 #include <cstdint>

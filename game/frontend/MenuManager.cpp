@@ -7,8 +7,8 @@
 #include "game/frontend/RateUS_Popup.hpp"
 
 #include "engine/audio/AudioSource.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/base/Random.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "game/run/EnemyControllerRun.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/base/Random.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/physics/Collider.hpp"
 
 namespace game::run {

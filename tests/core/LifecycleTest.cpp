@@ -1,8 +1,8 @@
 // Lifecycle order, activation, destruction, Ref and exception containment.
 #include "TestComponents.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/frame/SceneManager.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Random, preferences through the engine, links, the device bridge and the wall clock.
-#include "engine/core/Engine.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/base/Random.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/platform/DeviceBridge.hpp"
 #include "engine/services/Application.hpp"
 #include "engine/services/PlayerPrefs.hpp"
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Trace.hpp"
+#include "engine/core/base/Trace.hpp"
 
 #include <filesystem>
 #include <set>

@@ -1,6 +1,6 @@
 #include "TestComponents.hpp"
 
-#include "engine/core/EventFields.hpp"
+#include "engine/core/scene/EventFields.hpp"
 #include "engine/services/Time.hpp"
 
 namespace coretest {

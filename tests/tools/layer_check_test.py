@@ -86,9 +86,9 @@ class LayerCheck(unittest.TestCase):
             ("engine/kit/Mover.cpp", "#if FUSETAG_KIT_HAS_ANIM\n#endif\n",
              "engine/kit/Mover.cpp:1:", "switch"),
             ("game/match/Bomb.hpp", "#include <SDL2/SDL.h>\n", "game/match/Bomb.hpp:1:", "SDL"),
-            ("game/match/Bomb.hpp", '#include "engine/core/Reflection.hpp"\n',
+            ("game/match/Bomb.hpp", '#include "engine/core/object/Reflection.hpp"\n',
              "game/match/Bomb.hpp:1:", "nlohmann-json"),
-            ("engine/ui/Button.hpp", '#include "engine/core/FieldCodec.hpp"\n',
+            ("engine/ui/Button.hpp", '#include "engine/core/object/FieldCodec.hpp"\n',
              "engine/ui/Button.hpp:1:", "nlohmann-json"),
         ]
         for path, text, where, words in cases:

@@ -1,0 +1,82 @@
+#include "engine/core/object/Behaviour.hpp"
+
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/EngineInternal.hpp"
+#include "engine/core/object/Reflection.hpp"
+
+namespace engine {
+
+static const OperationInfo* schedulable(const Behaviour& b, std::string_view name) {
+    const TypeInfo* type = b.typeInfo();
+    const OperationInfo* op = type ? type->findOperation(name, ArgKind::None) : nullptr;
+    if (!op)
+        Log::error("Trying to invoke " + std::string(type ? type->name : "an unregistered type") +
+                       "." + std::string(name) + ", which is not an operation without argument.",
+                   &b);
+    return op;
+}
+
+void Behaviour::invoke(std::string_view name, float delay) {
+    if (const OperationInfo* op = schedulable(*this, name)) {
+        EngineInternal& e = EngineInternal::current();
+        e.scheduler.scheduleInvoke(*this, *op, delay, 0, false, e.nextSequence());
+    }
+}
+
+void Behaviour::invokeRepeating(std::string_view name, float first, float rate) {
+    if (const OperationInfo* op = schedulable(*this, name)) {
+        EngineInternal& e = EngineInternal::current();
+        e.scheduler.scheduleInvoke(*this, *op, first, rate, rate > 0, e.nextSequence());
+    }
+}
+
+void Behaviour::cancelInvoke() {
+    EngineInternal::current().scheduler.cancelInvokes(*this);
+}
+
+void Behaviour::cancelInvoke(std::string_view name) {
+    if (!name.empty())
+        EngineInternal::current().scheduler.cancelInvokes(*this, name);
+}
+
+bool Behaviour::isInvoking(std::string_view name) const {
+    return !name.empty() && EngineInternal::current().scheduler.hasInvoke(*this, name);
+}
+
+bool Behaviour::isInvoking() const {
+    return EngineInternal::current().scheduler.hasInvoke(*this);
+}
+
+CoroutineId Behaviour::startCoroutine(Coroutine routine) {
+    return EngineInternal::current().scheduler.addCoroutine(*this, std::move(routine));
+}
+
+CoroutineId Behaviour::startCoroutine(std::string_view name) {
+    const TypeInfo* type = typeInfo();
+    const OperationInfo* op = type ? type->findOperation(name) : nullptr;
+    if (!op || !op->isCoroutine) {
+        Log::error("Coroutine '" + std::string(name) + "' couldn't be started: " +
+                       std::string(type ? type->name : "an unregistered type") +
+                       " has no such routine.",
+                   this);
+        return 0;
+    }
+    if (!gameObject().activeInHierarchy()) {
+        Log::warning("Coroutine '" + std::string(name) + "' couldn't be started because '" +
+                         gameObject().path() + "' is inactive.",
+                     this);
+        return 0;
+    }
+    return startCoroutine(op->routine(*this));
+}
+
+void Behaviour::stopCoroutine(CoroutineId id) {
+    if (id)
+        EngineInternal::current().scheduler.stopCoroutine(*this, id);
+}
+
+void Behaviour::stopAllCoroutines() {
+    EngineInternal::current().scheduler.stopCoroutines(*this);
+}
+
+} // namespace engine
