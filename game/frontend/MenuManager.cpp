@@ -8,7 +8,7 @@
 
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/base/Log.hpp"
-#include "engine/core/base/Random.hpp"
+#include "engine/services/Random.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 
 #include <string>

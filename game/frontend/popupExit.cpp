@@ -1,7 +1,7 @@
 #include "game/frontend/popupExit.hpp"
 
 #include "engine/core/base/Log.hpp"
-#include "engine/core/base/Random.hpp"
+#include "engine/services/Random.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/services/Application.hpp"
 #include "engine/ui/Text.hpp"

@@ -1,7 +1,7 @@
 #include "game/match/LightControl.hpp"
 
 #include "engine/core/base/Log.hpp"
-#include "engine/core/base/Random.hpp"
+#include "engine/services/Random.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/render/Light.hpp"
 

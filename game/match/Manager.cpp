@@ -10,7 +10,7 @@
 #include "engine/anim/Animator.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/base/Log.hpp"
-#include "engine/core/base/Random.hpp"
+#include "engine/services/Random.hpp"
 #include "engine/core/frame/SceneManager.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/object/Transform.hpp"

@@ -3,7 +3,7 @@
 #include "game/run/EnemyControllerRun.hpp"
 
 #include "engine/core/base/Log.hpp"
-#include "engine/core/base/Random.hpp"
+#include "engine/services/Random.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/physics/Collider.hpp"
 

@@ -1,5 +1,5 @@
 // Random, preferences through the engine, links, the device bridge and the wall clock.
-#include "engine/core/base/Random.hpp"
+#include "engine/services/Random.hpp"
 #include "engine/core/frame/Engine.hpp"
 #include "engine/platform/DeviceBridge.hpp"
 #include "engine/services/Application.hpp"

@@ -1,9 +1,7 @@
 #include "engine/core/base/Log.hpp"
 
+#include "engine/core/base/Object.hpp"
 #include "engine/core/base/Trace.hpp"
-#include "engine/core/frame/Engine.hpp"
-#include "engine/core/object/Component.hpp"
-#include "engine/core/object/GameObject.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,13 +14,7 @@ std::size_t windowLines = Log::kDefaultWindow;
 bool echo = true;
 
 std::string contextName(const Object* context) {
-    if (!context)
-        return {};
-    if (auto* c = dynamic_cast<const Component*>(context))
-        return c->describe();
-    if (auto* o = dynamic_cast<const GameObject*>(context))
-        return o->path();
-    return {};
+    return context ? context->logName() : std::string();
 }
 } // namespace
 
@@ -56,11 +48,11 @@ void Log::device(LogLevel level, std::string_view text) {
 
 void Log::write(LogLevel level, std::string_view text, const Object* context) {
     LogLine line{level, std::string(text), contextName(context)};
-    if (Engine* e = Engine::tryCurrent()) {
+    if (Trace* trace = Trace::current()) {
         nlohmann::json fields = {{"level", levelName(level)}, {"text", line.text}};
         if (!line.context.empty())
             fields["context"] = line.context;
-        e->trace().emit("log", std::move(fields));
+        trace->emit("log", std::move(fields));
     }
     keep(std::move(line));
 }

@@ -36,6 +36,8 @@ public:
     [[nodiscard]] Handle handle() const { return handle_; }
     // Unique within the process: never given to another object.
     [[nodiscard]] std::uint64_t instanceId() const { return handle_.id(); }
+    // How a log line names this object (its context); empty when it has no name.
+    [[nodiscard]] virtual std::string logName() const { return {}; }
 
 private:
     Handle handle_;

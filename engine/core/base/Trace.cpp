@@ -1,6 +1,6 @@
 #include "engine/core/base/Trace.hpp"
 
-#include "engine/core/frame/Engine.hpp"
+#include "engine/time/TimeState.hpp"
 
 namespace engine {
 
@@ -30,10 +30,10 @@ void Trace::emit(std::string_view e, nlohmann::json fields) {
     nlohmann::ordered_json line;
     double t = 0, rt = 0;
     std::uint64_t f = 0;
-    if (Engine* engine = Engine::tryCurrent()) {
-        t = engine->time().time;
-        rt = engine->time().realtime;
-        f = engine->time().frameCount;
+    if (const TimeState* time = detail::currentTime) {
+        t = time->time;
+        rt = time->realtime;
+        f = time->frameCount;
     }
     line["t"] = t;
     line["rt"] = rt;
@@ -55,8 +55,14 @@ void Trace::emit(std::string_view e, nlohmann::json fields) {
 }
 
 void Trace::event(std::string_view e, nlohmann::json fields) {
-    if (Engine* engine = Engine::tryCurrent())
-        engine->trace().emit(e, std::move(fields));
+    if (current_)
+        current_->emit(e, std::move(fields));
+}
+
+Trace* Trace::setCurrent(Trace* trace) {
+    Trace* before = current_;
+    current_ = trace;
+    return before;
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 // Trace: one JSON object per observable event, in order, with game time, real time and
-// frame number. Written to a file (--trace) and captured for tests.
+// frame number (from the running engine's time state). Written to a file (--trace) and
+// captured for tests.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -35,14 +36,19 @@ public:
     [[nodiscard]] const std::vector<nlohmann::json>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
 
-    // Records through the running engine, if any.
+    // Records through the current trace (the running engine's), if any.
     static void event(std::string_view e, nlohmann::json fields = nlohmann::json::object());
+    // The trace that event() and the log write to; the engine hands over its own while it
+    // runs. Returns the one it replaces.
+    [[nodiscard]] static Trace* current() { return current_; }
+    static Trace* setCurrent(Trace* trace);
 
 private:
     std::FILE* file_ = nullptr;
     bool capture_ = false;
     Observer observer_;
     std::vector<nlohmann::json> events_;
+    static inline Trace* current_ = nullptr;
 };
 
 } // namespace engine

@@ -80,6 +80,7 @@ Engine::Engine(EngineSettings settings)
     currentEngine = this;
     previousTime_ = detail::currentTime;
     detail::currentTime = &time_;
+    previousTrace_ = Trace::setCurrent(trace_.get());
     Log::setEcho(settings_.echoLog);
     Log::clear();
 
@@ -123,6 +124,7 @@ Engine::~Engine() {
     trace_->close();
     currentEngine = previous_;
     detail::currentTime = previousTime_;
+    Trace::setCurrent(previousTrace_);
 }
 
 Engine& Engine::current() {
@@ -204,10 +206,6 @@ void Engine::addSubsystem(std::unique_ptr<Subsystem> subsystem) {
     subsystems_.push_back(std::move(subsystem));
     std::stable_sort(subsystems_.begin(), subsystems_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
-}
-
-void Engine::reportThrow(Component& component, const char* callback, const char* what) {
-    Log::error(component.describe() + " threw in " + callback + ": " + what, &component);
 }
 
 void Engine::sendCollision(GameObject& object, bool enter, const Collision& collision) {

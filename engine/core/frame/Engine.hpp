@@ -7,6 +7,7 @@
 #include "engine/core/base/Random.hpp"
 #include "engine/core/frame/SceneManager.hpp"
 #include "engine/core/frame/Subsystem.hpp"
+#include "engine/core/object/CallbackGuard.hpp"
 #include "engine/core/object/Coroutine.hpp"
 #include "engine/prefs/PrefsStore.hpp"
 #include "engine/time/Clock.hpp"
@@ -35,19 +36,6 @@ class Trace;
 struct Collision;
 struct FrameStepTimes;
 
-// Thrown by createGameObject past settings().maxObjects, after the refusal is logged; the
-// engine ends the callback quietly (instantiate returns nullptr instead).
-class ObjectLimitReached : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A component callback or routine that is running, as a refusal names it.
-struct Caller {
-    Component* component = nullptr;
-    const char* callback = nullptr; // "update", "a coroutine", "invoke 'offGo'"
-};
-
 struct EngineSettings {
     std::filesystem::path assetsDir = "assets"; // build.json, scenes/, prefabs/, ...
     double frameTime = 1.0 / 60.0;              // seconds per frame when fixed
@@ -67,7 +55,8 @@ struct EngineSettings {
     std::size_t maxObjects = 100000;
 };
 
-class Engine {
+// Callbacks run through the guard it inherits: Engine::guarded is CallbackGuard::guarded.
+class Engine : public CallbackGuard {
 public:
     explicit Engine(EngineSettings settings);
     ~Engine();
@@ -120,7 +109,7 @@ public:
     // The event trace (engine/core/base/Trace.hpp).
     [[nodiscard]] Trace& trace() { return *trace_; }
     [[nodiscard]] PrefsStore& prefs() { return *prefs_; }
-    [[nodiscard]] Random::Generator& random() { return random_; }
+    [[nodiscard]] RandomGenerator& random() { return random_; }
     [[nodiscard]] const WallClock& wallClock() const { return *wallClock_; }
     [[nodiscard]] Clock& clock() { return *clock_; }
 
@@ -146,44 +135,7 @@ public:
     // Whether the routine `id` (from Behaviour::startCoroutine) is still going.
     [[nodiscard]] bool coroutineRunning(CoroutineId id) const;
 
-    // --- callbacks ---
-    // The component callback running now (the innermost), or none; what a refusal names.
-    // Routines being resumed are not marked here (their scheduler knows them).
-    [[nodiscard]] static Caller caller() { return caller_; }
-    // Marks `component` as the caller while it lives.
-    class CallerScope {
-    public:
-        CallerScope(Component& component, const char* callback) : outer_(caller_) {
-            caller_ = {&component, callback};
-        }
-        ~CallerScope() { caller_ = outer_; }
-        CallerScope(const CallerScope&) = delete;
-        CallerScope& operator=(const CallerScope&) = delete;
-
-    private:
-        Caller outer_;
-    };
-    // Runs `fn` as callback `callback` of `component`, logging anything it throws.
-    template <class F> static void guarded(Component& component, const char* callback, F&& fn) {
-        CallerScope scope(component, callback);
-        guardedUnmarked(component, callback, std::forward<F>(fn));
-    }
-    // The same without marking the caller: for the per-frame passes, whose list knows the
-    // component it visits, so the hottest calls pay nothing for it.
-    template <class F>
-    static void guardedUnmarked(Component& component, const char* callback, F&& fn) {
-        try {
-            fn();
-        } catch (const ObjectLimitReached&) {
-            // Logged once per caller where it was refused.
-        } catch (const std::exception& e) {
-            reportThrow(component, callback, e.what());
-        } catch (...) {
-            reportThrow(component, callback, "unknown exception");
-        }
-    }
-    // Logs an exception that left callback `callback` of `component`.
-    static void reportThrow(Component& component, const char* callback, const char* what);
+    // --- callbacks (guarded, caller, CallerScope: see CallbackGuard) ---
     // Physics reports to every enabled component of `object`.
     void sendCollision(GameObject& object, bool enter, const Collision& collision);
     enum class TriggerPhase { Enter, Stay, Exit };
@@ -202,7 +154,7 @@ private:
     std::shared_ptr<WallClock> wallClock_;
     double clockStart_ = 0;
     std::unique_ptr<Trace> trace_;
-    Random::Generator random_;
+    RandomGenerator random_;
     TimeState time_;
 
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
@@ -217,7 +169,7 @@ private:
     bool shutDown_ = false;
     Engine* previous_ = nullptr;
     TimeState* previousTime_ = nullptr;
-    static inline Caller caller_;
+    Trace* previousTrace_ = nullptr;
 };
 
 } // namespace engine

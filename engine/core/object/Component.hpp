@@ -59,6 +59,7 @@ public:
     [[nodiscard]] std::uint64_t sequence() const { return sequence_; }
     // "Type on 'path/to/object'", for log lines.
     [[nodiscard]] std::string describe() const;
+    [[nodiscard]] std::string logName() const override { return describe(); }
 
     // Component lookup on the owning object (see GameObject).
     template <class T> [[nodiscard]] T* getComponent() const;

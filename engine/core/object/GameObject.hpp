@@ -42,6 +42,7 @@ public:
     [[nodiscard]] bool isDestroyed() const { return destroyed_; }
     // "Root/Child/Name" from the scene root.
     [[nodiscard]] std::string path() const;
+    [[nodiscard]] std::string logName() const override { return path(); }
 
     // Adds a component; awake and onEnable run at once when the object is active.
     template <class T> T& addComponent();

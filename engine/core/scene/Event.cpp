@@ -2,7 +2,7 @@
 
 #include "engine/assets/AssetFiles.hpp"
 #include "engine/core/base/Log.hpp"
-#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/CallbackGuard.hpp"
 
 namespace engine {
 
@@ -40,8 +40,8 @@ void runPersistentCall(const PersistentCall& call, const Value& dynamicArg) {
         return;
     }
     Value given = op->arg == ArgKind::None ? Value{} : arg;
-    Engine::current().guarded(*c, ("wired call '" + call.operation + "'").c_str(),
-                              [&] { op->call(*c, given); });
+    CallbackGuard::guarded(*c, ("wired call '" + call.operation + "'").c_str(),
+                           [&] { op->call(*c, given); });
 }
 
 static std::string readArg(PersistentCall& call, const Json& j, LoadContext& ctx) {
