@@ -104,6 +104,7 @@ Engine::Engine(EngineSettings settings)
 
     Registry::instance().add<Transform>("Transform").op("SetActive", &Transform::setObjectActive);
     internal_ = std::make_unique<EngineInternal>(*this);
+    previousWorld_ = SceneWorld::setCurrent(internal_.get());
 
     if (prefs_->file()) {
         auto r = prefs_->load();
@@ -118,6 +119,7 @@ Engine::Engine(EngineSettings settings)
 
 Engine::~Engine() {
     shutdown();
+    SceneWorld::setCurrent(nullptr);
     internal_.reset();
     while (!subsystems_.empty())
         subsystems_.pop_back();
@@ -125,6 +127,7 @@ Engine::~Engine() {
     currentEngine = previous_;
     detail::currentTime = previousTime_;
     Trace::setCurrent(previousTrace_);
+    SceneWorld::setCurrent(previousWorld_);
 }
 
 Engine& Engine::current() {
@@ -460,6 +463,20 @@ void EngineInternal::wake(Component& c) {
         c.wasEnabled_ = true;
         Engine::guarded(c, "onEnable", [&] { c.onEnable(); });
     }
+}
+
+void EngineInternal::forEachObject(const std::function<void(GameObject&)>& visit) const {
+    engine.forEachObject(visit);
+}
+
+GameObject& EngineInternal::createObject(std::string name) {
+    if (!roomForObjects(scenes.active(), 1)) {
+        reportObjectLimit("a new object", name);
+        throw ObjectLimitReached("the object limit is reached; '" + name + "' was not created");
+    }
+    GameObject& o = scenes.active().createObject(std::move(name));
+    bringToLife(o);
+    return o;
 }
 
 void EngineInternal::bringToLife(GameObject& root) {

@@ -32,6 +32,7 @@ class Component;
 class EngineInternal;
 class GameObject;
 class Scene;
+class SceneWorld;
 class Trace;
 struct Collision;
 struct FrameStepTimes;
@@ -170,6 +171,7 @@ private:
     Engine* previous_ = nullptr;
     TimeState* previousTime_ = nullptr;
     Trace* previousTrace_ = nullptr;
+    SceneWorld* previousWorld_ = nullptr;
 };
 
 } // namespace engine

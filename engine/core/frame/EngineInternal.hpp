@@ -10,6 +10,7 @@
 #include "engine/core/object/Component.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -51,9 +52,11 @@ private:
     std::uint64_t passSequence_ = 0;
 };
 
-class EngineInternal {
+// The world that objects and scene building see (World, SceneWorld) is this.
+class EngineInternal final : public SceneWorld {
 public:
     explicit EngineInternal(Engine& engine);
+    ~EngineInternal() = default;
 
     [[nodiscard]] static EngineInternal& of(Engine& engine) { return *engine.internal_; }
     [[nodiscard]] static EngineInternal& current() { return of(Engine::current()); }
@@ -69,24 +72,22 @@ public:
     // Creation order of components, and tie order of named operations.
     [[nodiscard]] std::uint64_t nextSequence() { return ++sequence_; }
 
-    // --- objects (through GameObject, Component and instantiate) ---
+    // --- objects (through World: GameObject, Component and Behaviour) ---
     // Puts a component into the per-frame lists (its object is coming to life).
     void registerComponent(Component& component);
-    // A component added to a live object: registered, and awoken if the object is active.
-    void componentAttached(Component& component);
-    // Creation step for a freshly built tree: awake/onEnable where active.
-    void bringToLife(GameObject& root);
-    // Called by GameObject when components should learn of a change of active state.
-    void activeChanged(GameObject& object, bool nowActive);
-    void enabledChanged(Component& component, bool nowEnabled);
-    // A component's runnable flag changed: it joins or leaves the hook lists.
-    void runnableChanged(Component& component);
+    void componentAttached(Component& component) override;
+    void bringToLife(GameObject& root) override;
+    void activeChanged(GameObject& object, bool nowActive) override;
+    void enabledChanged(Component& component, bool nowEnabled) override;
+    void runnableChanged(Component& component) override;
     // Something a waiting component's start depends on changed (its enabled flag, an
     // object's active state): the start list is looked through again.
-    void startsMayChange() { startsDue_ = true; }
-    void markDestroyed(GameObject& object);
-    void markDestroyed(Component& component);
-    void scheduleDestroy(Object& target, double delay);
+    void startsMayChange() override { startsDue_ = true; }
+    void forEachObject(const std::function<void(GameObject&)>& visit) const override;
+    GameObject& createObject(std::string name) override;
+    void markDestroyed(GameObject& object) override;
+    void markDestroyed(Component& component) override;
+    void scheduleDestroy(Object& target, double delay) override;
     // Ends a tree now (onDisable, onDestroy, routines); with `freeNow`, frees it too.
     void destroyNow(GameObject& root, bool freeNow = true);
     // Destroyed components leave the start list (and the hook lists after an unload).
@@ -98,15 +99,44 @@ public:
     }
     void stopRoutines(const Component& owner) { scheduler.stopCoroutines(owner); }
 
+    // --- invokes and routines (through World) ---
+    void scheduleInvoke(Behaviour& owner, const OperationInfo& op, double delay, double rate,
+                        bool repeating) override {
+        scheduler.scheduleInvoke(owner, op, delay, rate, repeating, nextSequence());
+    }
+    void cancelInvokes(const Behaviour& owner, std::string_view name) override {
+        scheduler.cancelInvokes(owner, name);
+    }
+    [[nodiscard]] bool hasInvoke(const Behaviour& owner, std::string_view name) const override {
+        return scheduler.hasInvoke(owner, name);
+    }
+    CoroutineId addCoroutine(Behaviour& owner, Coroutine routine) override {
+        return scheduler.addCoroutine(owner, std::move(routine));
+    }
+    void stopCoroutine(const Component& owner, CoroutineId id) override {
+        scheduler.stopCoroutine(owner, id);
+    }
+    void stopCoroutines(const Component& owner) override { scheduler.stopCoroutines(owner); }
+
+    // --- scene building (through SceneWorld) ---
+    [[nodiscard]] const std::filesystem::path& assetsDir() const override {
+        return engine.assetsDir();
+    }
+    [[nodiscard]] Scene& activeScene() override { return scenes.active(); }
+    [[nodiscard]] std::unordered_map<std::string, PrefabEntry>& prefabs() override {
+        return scenes.prefabs();
+    }
+
     // --- the object limit (settings().maxObjects) ---
+    [[nodiscard]] std::size_t maxObjects() const override { return engine.settings().maxObjects; }
     // Whether `count` more objects fit beside the live ones when made in `target`: the
     // kept and active scenes' objects count, or for a scene being built (which replaces
     // the active one) the kept ones and its own.
-    [[nodiscard]] bool roomForObjects(const Scene& target, std::size_t count) const;
+    [[nodiscard]] bool roomForObjects(const Scene& target, std::size_t count) const override;
     // Logs that the current caller could not create `what` called `name` ("an instance of
     // prefab", "spawner"): once per caller (component type and callback), however often it
     // tries, so the log stays readable.
-    void reportObjectLimit(std::string_view what, std::string_view name);
+    void reportObjectLimit(std::string_view what, std::string_view name) override;
 
     // --- the frame, in Engine.cpp ---
     void stepStart();

@@ -6,6 +6,7 @@
 #include "engine/core/frame/SceneManager.hpp"
 #include "engine/core/object/Scene.hpp"
 #include "engine/core/scene/SceneDocument.hpp"
+#include "engine/core/scene/SceneWorld.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -33,13 +34,6 @@ struct SceneRequest {
     int asyncStep = 0;
     std::shared_ptr<const nlohmann::json> document; // read ahead by a background load
     std::string file;                               // where the document came from
-};
-
-// A prefab template read once per engine, with the error that made it unusable.
-struct PrefabEntry {
-    std::shared_ptr<const PrefabAsset> asset;
-    std::string error;
-    bool checking = false; // being checked: a reference to it from inside is fine
 };
 
 class SceneLoader {

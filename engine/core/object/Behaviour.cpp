@@ -1,8 +1,8 @@
 #include "engine/core/object/Behaviour.hpp"
 
 #include "engine/core/base/Log.hpp"
-#include "engine/core/frame/EngineInternal.hpp"
 #include "engine/core/object/Reflection.hpp"
+#include "engine/core/object/World.hpp"
 
 namespace engine {
 
@@ -18,37 +18,35 @@ static const OperationInfo* schedulable(const Behaviour& b, std::string_view nam
 
 void Behaviour::invoke(std::string_view name, float delay) {
     if (const OperationInfo* op = schedulable(*this, name)) {
-        EngineInternal& e = EngineInternal::current();
-        e.scheduler.scheduleInvoke(*this, *op, delay, 0, false, e.nextSequence());
+        World::running().scheduleInvoke(*this, *op, delay, 0, false);
     }
 }
 
 void Behaviour::invokeRepeating(std::string_view name, float first, float rate) {
     if (const OperationInfo* op = schedulable(*this, name)) {
-        EngineInternal& e = EngineInternal::current();
-        e.scheduler.scheduleInvoke(*this, *op, first, rate, rate > 0, e.nextSequence());
+        World::running().scheduleInvoke(*this, *op, first, rate, rate > 0);
     }
 }
 
 void Behaviour::cancelInvoke() {
-    EngineInternal::current().scheduler.cancelInvokes(*this);
+    World::running().cancelInvokes(*this);
 }
 
 void Behaviour::cancelInvoke(std::string_view name) {
     if (!name.empty())
-        EngineInternal::current().scheduler.cancelInvokes(*this, name);
+        World::running().cancelInvokes(*this, name);
 }
 
 bool Behaviour::isInvoking(std::string_view name) const {
-    return !name.empty() && EngineInternal::current().scheduler.hasInvoke(*this, name);
+    return !name.empty() && World::running().hasInvoke(*this, name);
 }
 
 bool Behaviour::isInvoking() const {
-    return EngineInternal::current().scheduler.hasInvoke(*this);
+    return World::running().hasInvoke(*this);
 }
 
 CoroutineId Behaviour::startCoroutine(Coroutine routine) {
-    return EngineInternal::current().scheduler.addCoroutine(*this, std::move(routine));
+    return World::running().addCoroutine(*this, std::move(routine));
 }
 
 CoroutineId Behaviour::startCoroutine(std::string_view name) {
@@ -72,11 +70,11 @@ CoroutineId Behaviour::startCoroutine(std::string_view name) {
 
 void Behaviour::stopCoroutine(CoroutineId id) {
     if (id)
-        EngineInternal::current().scheduler.stopCoroutine(*this, id);
+        World::running().stopCoroutine(*this, id);
 }
 
 void Behaviour::stopAllCoroutines() {
-    EngineInternal::current().scheduler.stopCoroutines(*this);
+    World::running().stopCoroutines(*this);
 }
 
 } // namespace engine

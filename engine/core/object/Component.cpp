@@ -1,8 +1,8 @@
 #include "engine/core/object/Component.hpp"
 
-#include "engine/core/frame/EngineInternal.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/object/Reflection.hpp"
+#include "engine/core/object/World.hpp"
 
 #include <typeinfo>
 
@@ -26,7 +26,7 @@ void Component::refreshRunnable() {
     if (now == runnable_)
         return;
     runnable_ = now;
-    if (EngineInternal* e = EngineInternal::tryCurrent())
+    if (World* e = World::current())
         e->runnableChanged(*this);
 }
 
@@ -35,7 +35,7 @@ void Component::setEnabled(bool on) {
         return;
     enabled_ = on;
     refreshRunnable();
-    if (EngineInternal* e = EngineInternal::tryCurrent()) {
+    if (World* e = World::current()) {
         e->startsMayChange();
         e->enabledChanged(*this, on);
     }

@@ -2,8 +2,8 @@
 
 #include "engine/core/base/Log.hpp"
 #include "engine/core/base/Trace.hpp"
-#include "engine/core/frame/EngineInternal.hpp"
 #include "engine/core/object/Reflection.hpp"
+#include "engine/core/object/World.hpp"
 
 #include <cassert>
 
@@ -37,7 +37,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component, const TypeIn
     structureChanged();
     // Objects still being built join the world's lists when they come to life.
     if (live_)
-        if (EngineInternal* e = EngineInternal::tryCurrent())
+        if (World* e = World::current())
             e->componentAttached(c);
     return c;
 }
@@ -83,7 +83,7 @@ void GameObject::refreshActive(bool notify) {
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
             stack.push_back(&(*it)->gameObject());
     }
-    EngineInternal* e = EngineInternal::tryCurrent();
+    World* e = World::current();
     if (e && !changed.empty())
         e->startsMayChange();
     if (!notify)
@@ -95,7 +95,7 @@ void GameObject::refreshActive(bool notify) {
 }
 
 GameObject* GameObject::find(std::string_view path) {
-    Engine* e = Engine::tryCurrent();
+    World* e = World::current();
     if (!e || path.empty())
         return nullptr;
     GameObject* found = nullptr;
@@ -117,7 +117,7 @@ GameObject* GameObject::find(std::string_view path) {
 }
 
 GameObject* GameObject::findWithTag(std::string_view tag) {
-    Engine* e = Engine::tryCurrent();
+    World* e = World::current();
     GameObject* found = nullptr;
     if (e)
         e->forEachObject([&](GameObject& o) {
@@ -129,7 +129,7 @@ GameObject* GameObject::findWithTag(std::string_view tag) {
 
 std::vector<GameObject*> GameObject::findGameObjectsWithTag(std::string_view tag) {
     std::vector<GameObject*> out;
-    if (Engine* e = Engine::tryCurrent())
+    if (World* e = World::current())
         e->forEachObject([&](GameObject& o) {
             if (o.activeInHierarchy_ && !o.destroyed_ && o.tag_ == tag)
                 out.push_back(&o);
@@ -160,7 +160,7 @@ int castVerdictSlow(CastTable& table, const std::type_info& type, const Componen
 }
 
 void forEachLoadedObject(const std::function<void(GameObject&)>& visit) {
-    if (Engine* e = Engine::tryCurrent())
+    if (World* e = World::current())
         e->forEachObject([&](GameObject& o) {
             if (!o.isDestroyed())
                 visit(o);
@@ -169,18 +169,11 @@ void forEachLoadedObject(const std::function<void(GameObject&)>& visit) {
 } // namespace detail
 
 GameObject& createGameObject(std::string name) {
-    EngineInternal& e = EngineInternal::current();
-    if (!e.roomForObjects(e.scenes.active(), 1)) {
-        e.reportObjectLimit("a new object", name);
-        throw ObjectLimitReached("the object limit is reached; '" + name + "' was not created");
-    }
-    GameObject& o = e.scenes.active().createObject(std::move(name));
-    e.bringToLife(o);
-    return o;
+    return World::running().createObject(std::move(name));
 }
 
 void destroy(GameObject& object, float delay) {
-    EngineInternal& e = EngineInternal::current();
+    World& e = World::running();
     if (delay > 0)
         e.scheduleDestroy(object, delay);
     else
@@ -188,7 +181,7 @@ void destroy(GameObject& object, float delay) {
 }
 
 void destroy(Component& component, float delay) {
-    EngineInternal& e = EngineInternal::current();
+    World& e = World::running();
     if (dynamic_cast<Transform*>(&component)) {
         Log::error("A Transform cannot be destroyed on its own; destroy its object instead.",
                    &component);

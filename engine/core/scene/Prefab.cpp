@@ -4,9 +4,9 @@
 #include "engine/assets/AssetFiles.hpp"
 #include "engine/core/base/Log.hpp"
 #include "engine/core/base/Trace.hpp"
-#include "engine/core/frame/EngineInternal.hpp"
 #include "engine/core/object/Reflection.hpp"
 #include "engine/core/scene/SceneBuilder.hpp"
+#include "engine/core/scene/SceneWorld.hpp"
 
 #include <algorithm>
 
@@ -25,9 +25,9 @@ Prefab Prefab::load(std::string_view name, std::string* error) {
             Log::error("Prefab refused: " + bad);
         return {};
     }
-    Engine& engine = Engine::current();
-    auto file = (engine.assetsDir() / "prefabs" / (std::string(name) + ".json")).string();
-    auto& cache = EngineInternal::of(engine).scenes.prefabs();
+    SceneWorld& world = SceneWorld::running();
+    auto file = (world.assetsDir() / "prefabs" / (std::string(name) + ".json")).string();
+    auto& cache = world.prefabs();
     auto it = cache.find(file);
     if (it == cache.end()) {
         PrefabEntry entry;
@@ -94,9 +94,8 @@ static void placeAndStart(GameObject& root, std::optional<glm::vec3> position,
         root.transform().setPosition(*position);
     if (rotation)
         root.transform().setRotation(*rotation);
-    Engine& e = Engine::current();
-    EngineInternal::of(e).bringToLife(root);
-    e.trace().emit("spawn", {{"obj", root.path()}, {"prefab", source}});
+    SceneWorld::running().bringToLife(root);
+    Trace::event("spawn", {{"obj", root.path()}, {"prefab", source}});
 }
 
 GameObject* instantiate(const Prefab& prefab, std::optional<glm::vec3> position,
@@ -105,9 +104,8 @@ GameObject* instantiate(const Prefab& prefab, std::optional<glm::vec3> position,
         Log::error("Cannot instantiate an empty prefab reference.");
         return nullptr;
     }
-    Engine& e = Engine::current();
-    Scene& scene = parent ? parent->gameObject().scene() : e.activeScene();
-    EngineInternal& world = EngineInternal::of(e);
+    SceneWorld& world = SceneWorld::running();
+    Scene& scene = parent ? parent->gameObject().scene() : world.activeScene();
     // Refused before anything is built (a bundle's template does not know its count: one).
     if (!world.roomForObjects(scene, std::max<std::size_t>(prefab.asset()->objectCount, 1))) {
         world.reportObjectLimit("an instance of prefab", prefab.name());
@@ -138,9 +136,8 @@ void copyFields(const TypeInfo* type, const Component& from, Component& to,
 
 GameObject* instantiate(const GameObject& original, std::optional<glm::vec3> position,
                         std::optional<glm::quat> rotation, Transform* parent) {
-    Engine& e = Engine::current();
-    Scene& scene = parent ? parent->gameObject().scene() : e.activeScene();
-    EngineInternal& world = EngineInternal::of(e);
+    SceneWorld& world = SceneWorld::running();
+    Scene& scene = parent ? parent->gameObject().scene() : world.activeScene();
     std::size_t count = 0;
     for (std::vector<const GameObject*> open{&original}; !open.empty(); ++count) {
         const GameObject* o = open.back();

@@ -2,11 +2,11 @@
 
 #include "engine/assets/AssetFiles.hpp"
 #include "engine/core/base/Math.hpp"
-#include "engine/core/frame/EngineInternal.hpp"
 #include "engine/core/object/Reflection.hpp"
 #include "engine/core/object/Transform.hpp"
 #include "engine/core/scene/Prefab.hpp"
 #include "engine/core/scene/PrefabAsset.hpp"
+#include "engine/core/scene/SceneWorld.hpp"
 
 #include <algorithm>
 
@@ -170,11 +170,9 @@ std::string SceneBuilder::buildObject(const json& j, Transform* parent, GameObje
             return error(detail::typeError("a name", j["name"]));
         name = j["name"].get<std::string>();
     }
-    if (EngineInternal* world = EngineInternal::tryCurrent();
-        world && !world->roomForObjects(scene_, 1)) {
+    if (SceneWorld* world = SceneWorld::current(); world && !world->roomForObjects(scene_, 1)) {
         objectLimitReached_ = true;
-        return error("the engine's object limit of " +
-                     std::to_string(world->engine.settings().maxObjects) +
+        return error("the engine's object limit of " + std::to_string(world->maxObjects()) +
                      " live objects is reached");
     }
     GameObject& obj = scene_.createObject(name, parent);
