@@ -20,6 +20,7 @@
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/base/ClassState.hpp"
 #include "engine/core/object/Reflection.hpp"
+#include "engine/core/scene/PrefabFields.hpp"
 #include "engine/kit/CharacterInput.hpp"
 #include "engine/kit/FollowCamera.hpp"
 #include "engine/kit/MovementController.hpp"

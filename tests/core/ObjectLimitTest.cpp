@@ -8,6 +8,7 @@
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/object/Scene.hpp"
 #include "engine/core/scene/Prefab.hpp"
+#include "engine/core/scene/PrefabFields.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>

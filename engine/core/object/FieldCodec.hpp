@@ -5,7 +5,6 @@
 #include "engine/assets/AssetFiles.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/object/LoadContext.hpp"
-#include "engine/core/scene/Prefab.hpp"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -177,12 +176,6 @@ template <class T> struct FieldCodec<std::vector<T>> {
         for (std::size_t i = 0; i < from.size(); ++i)
             FieldCodec<T>::copy(from[i], to[i], ctx);
     }
-};
-
-// Templates are written "prefab:NAME".
-template <> struct FieldCodec<Prefab> : ValueCopy<Prefab> {
-    static std::string read(Prefab& v, const Json& j, LoadContext& ctx);
-    static Json write(const Prefab& v);
 };
 
 // References are scene paths; they resolve to the component of the field's type on the

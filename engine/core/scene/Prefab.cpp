@@ -1,5 +1,6 @@
 #include "engine/core/scene/Prefab.hpp"
 #include "engine/core/scene/PrefabAsset.hpp"
+#include "engine/core/scene/PrefabFields.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
 #include "engine/core/base/Log.hpp"
