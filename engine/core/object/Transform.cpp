@@ -1,7 +1,6 @@
 #include "engine/core/object/Transform.hpp"
 
 #include "engine/core/base/Math.hpp"
-#include "engine/core/object/CallbackGuard.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/object/Scene.hpp"
 

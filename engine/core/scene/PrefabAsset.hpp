@@ -2,8 +2,6 @@
 // see the JSON library.
 #pragma once
 
-#include "engine/core/scene/Prefab.hpp"
-
 #include <nlohmann/json.hpp>
 
 #include <cstddef>

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "engine/core/object/World.hpp"
-#include "engine/core/scene/Prefab.hpp"
 
 #include <cassert>
 #include <cstddef>
@@ -18,6 +17,7 @@ namespace engine {
 
 class GameObject;
 class Scene;
+struct PrefabAsset;
 
 // A prefab template read once per engine, with the error that made it unusable.
 struct PrefabEntry {
