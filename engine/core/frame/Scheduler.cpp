@@ -5,8 +5,8 @@
 #include "engine/core/frame/Scheduler.hpp"
 
 #include "engine/core/base/Log.hpp"
-#include "engine/core/frame/Engine.hpp"
 #include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/CallbackGuard.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/object/Reflection.hpp"
 
@@ -37,9 +37,9 @@ void reportRoutineError(Component& owner, std::exception_ptr error) {
     } catch (const ObjectLimitReached&) {
         // Logged once per caller where it was refused.
     } catch (const std::exception& e) {
-        Engine::reportThrow(owner, "a coroutine", e.what());
+        CallbackGuard::reportThrow(owner, "a coroutine", e.what());
     } catch (...) {
-        Engine::reportThrow(owner, "a coroutine", "unknown exception");
+        CallbackGuard::reportThrow(owner, "a coroutine", "unknown exception");
     }
 }
 } // namespace
@@ -140,8 +140,8 @@ void Scheduler::runDueInvokes() {
         else
             inv.cancelled = true;
         const OperationInfo* op = inv.op;
-        Engine::guarded(*owner, ("invoke '" + op->name + "'").c_str(),
-                        [&] { op->call(*owner, Value{}); });
+        CallbackGuard::guarded(*owner, ("invoke '" + op->name + "'").c_str(),
+                               [&] { op->call(*owner, Value{}); });
     }
     for (auto& inv : dueNow_)
         if (!inv->cancelled)
@@ -284,8 +284,8 @@ bool Scheduler::polledOver(std::uint32_t index, const Coroutine::promise_type& p
     switch (w->kind) {
     case WaitKind::Until: {
         bool over = false;
-        Engine::guarded(*info_[index].owner, "a coroutine wait",
-                        [&] { over = w->predicate && w->predicate(); });
+        CallbackGuard::guarded(*info_[index].owner, "a coroutine wait",
+                               [&] { over = w->predicate && w->predicate(); });
         return over;
     }
     case WaitKind::Operation:
