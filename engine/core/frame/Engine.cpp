@@ -212,8 +212,8 @@ void Engine::addSubsystem(std::unique_ptr<Subsystem> subsystem) {
 }
 
 void Engine::sendCollision(GameObject& object, bool enter, const Collision& collision) {
-    for (std::size_t i = 0; i < object.components_.size(); ++i) {
-        Component& c = *object.components_[i];
+    for (std::size_t i = 0; i < object.components().size(); ++i) {
+        Component& c = *object.components()[i];
         if (!c.isActiveAndEnabled())
             continue;
         if (enter)
@@ -224,8 +224,8 @@ void Engine::sendCollision(GameObject& object, bool enter, const Collision& coll
 }
 
 void Engine::sendTrigger(GameObject& object, TriggerPhase phase, Collider& other) {
-    for (std::size_t i = 0; i < object.components_.size(); ++i) {
-        Component& c = *object.components_[i];
+    for (std::size_t i = 0; i < object.components().size(); ++i) {
+        Component& c = *object.components()[i];
         if (!c.isActiveAndEnabled())
             continue;
         switch (phase) {

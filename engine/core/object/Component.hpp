@@ -81,7 +81,6 @@ public:
 
 private:
     friend class GameObject;
-    friend class Engine;
     friend class EngineInternal;
     friend class SceneLoader;
     friend class Scheduler;

@@ -75,10 +75,8 @@ private:
     static inline std::uint64_t structureVersion_ = 1;
 
     friend class Scene;
-    friend class Engine;
     friend class EngineInternal;
     friend class SceneLoader;
-    friend class Scheduler;
     friend class Transform;
     friend class SceneBuilder;
     GameObject(Scene& scene, std::string name);

@@ -41,10 +41,8 @@ public:
     void adopt(GameObject& object);
 
 private:
-    friend class Engine;
     friend class EngineInternal;
     friend class SceneLoader;
-    friend class Scheduler;
     friend class SceneBuilder;
     std::unique_ptr<GameObject> release(GameObject& object);
 

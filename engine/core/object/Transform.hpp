@@ -84,12 +84,7 @@ public:
     }
 
 private:
-    friend class GameObject;
-    friend class Scene;
-    friend class Engine;
     friend class EngineInternal;
-    friend class SceneLoader;
-    friend class Scheduler;
     friend class SceneBuilder;
     void touched();
     void detachFromParent();
