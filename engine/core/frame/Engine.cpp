@@ -81,6 +81,8 @@ Engine::Engine(EngineSettings settings)
     previousTime_ = detail::currentTime;
     detail::currentTime = &time_;
     previousTrace_ = Trace::setCurrent(trace_.get());
+    // Objects see this engine's world once its internals exist, none before.
+    previousWorld_ = SceneWorld::setCurrent(nullptr);
     Log::setEcho(settings_.echoLog);
     Log::clear();
 
@@ -104,7 +106,7 @@ Engine::Engine(EngineSettings settings)
 
     Registry::instance().add<Transform>("Transform").op("SetActive", &Transform::setObjectActive);
     internal_ = std::make_unique<EngineInternal>(*this);
-    previousWorld_ = SceneWorld::setCurrent(internal_.get());
+    SceneWorld::setCurrent(internal_.get());
 
     if (prefs_->file()) {
         auto r = prefs_->load();
