@@ -1,6 +1,7 @@
-// The engine's internals, shared by core's own .cpp files only: the per-frame lists, the
-// lifecycle entry points that objects call, the scheduler and the scene loader. Modules
-// and game code use Engine.hpp and the component API instead.
+// The engine's internals, shared by the frame's own .cpp files only: the per-frame lists,
+// the lifecycle entry points that objects and scene building call (through World and
+// SceneWorld), the scheduler and the scene loader. Modules and game code use Engine.hpp
+// and the component API instead.
 #pragma once
 
 #include "engine/core/base/Trace.hpp"
