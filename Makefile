@@ -43,8 +43,9 @@ fuzz: deps
 	@cmake --build --preset asan -j $(JOBS) --target fuzz_targets
 	@tests/fuzz/run $(FUZZ_SECONDS)
 
+# Formats every C++ file with clang-format; `make test` checks it (tools/format_check).
 format:
-	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+	@tools/format_check --fix
 
 clean:
 	rm -rf build

@@ -20,6 +20,11 @@ Prints every violation as `file:line: reason` and exits 1 if there is any. The r
   - game code names no third-party header except GLM (and JSON in .cpp files);
   - no `__has_include` or FUSETAG_*HAS_* switch: a missing module or header fails the
     build instead of dropping a feature silently.
+The game's folders have rows of their own (GAME_DATA, GAME_SERVICES, GAME_FOLDERS):
+  - game/data includes no other game folder; every game folder is in the game rows;
+  - a scene folder reaches another game folder only through game/data and the headers of
+    the game-wide services, whose own files include nothing else of the game;
+  - game code reaches the engine through the fronts, never through Engine.hpp.
 """
 
 import os
@@ -102,6 +107,18 @@ JSON_LIBRARY = "nlohmann-json"
 def is_json_header(path):
     return path in JSON_HEADERS or path.endswith("Fields.hpp") and path.startswith("engine/")
 
+
+# The game's folders in three rows. At the bottom, game/data: keys, scene indices,
+# constants and the tables filled at registration (the reward dispatch).
+GAME_DATA = "data"
+# Above it, the game-wide services that every scene folder may use, named by header.
+GAME_SERVICES = {
+    "game/ads/AdsManager.hpp": "the ad manager",
+    "game/frontend/RateUS_Popup.hpp": "the rate-us popup",
+}
+# On top, the scene folders: each reaches the others only through the two rows below.
+# Files directly in game/ register every folder and may include any of them.
+GAME_FOLDERS = ["ads", "frontend", "loading", "match", "run", "ui"]
 
 SOURCE_SUFFIXES = (".hpp", ".h", ".inl", ".cpp", ".cc")
 HEADER_SUFFIXES = (".hpp", ".h", ".inl")
@@ -221,6 +238,69 @@ def check_include(path, target, name, level):
     return reasons
 
 
+def game_folder(path):
+    """The game folder of a repository path (game/<folder>/...), or None."""
+    parts = path.split("/")
+    return parts[1] if len(parts) > 2 and parts[0] == "game" else None
+
+
+def game_service_of(path):
+    """The service header that `path` is part of (the header or its .cpp), or None."""
+    stem = os.path.splitext(path)[0]
+    for header in GAME_SERVICES:
+        if os.path.splitext(header)[0] == stem:
+            return header
+    return None
+
+
+def check_game_include(path, target):
+    """Reasons why the game file `path` may not include `target` under the game rows."""
+    if not path.startswith("game/") or target is None:
+        return []
+    parts = target.split("/")
+    if parts[:2] == ["engine", "core"] and parts[-1] == "Engine.hpp":
+        return [
+            f"game code includes the engine's frame ({target}); it reaches the engine "
+            "through the fronts in engine/services"
+        ]
+    source = game_folder(path)
+    if source is None or not target.startswith("game/"):
+        return []
+    dest = game_folder(target)
+    if dest is None:
+        return [f"game/{source} includes the registration of every folder ({target})"]
+    if source not in GAME_FOLDERS and source != GAME_DATA:
+        return []  # reported once for the folder
+    if dest not in GAME_FOLDERS and dest != GAME_DATA:
+        return [f"game/{dest} is not in the game rows (tools/layer_check.py)"]
+    service = game_service_of(path)
+    if dest == GAME_DATA or target == service:
+        return []
+    if source == GAME_DATA:
+        return [f"game/data, the bottom of the game, includes game/{dest} ({target})"]
+    if service is not None:
+        return [
+            f"{service} ({GAME_SERVICES[service]}) is a game-wide service below the scene "
+            f"folders; it includes only game/data, not {target}"
+        ]
+    if source == dest or target in GAME_SERVICES:
+        return []
+    return [
+        f"game/{source} includes {target} of game/{dest}; scene folders reach one another "
+        "only through game/data and the game-wide services (GAME_SERVICES)"
+    ]
+
+
+def unlisted_game_folders(paths):
+    """(first file, folder) of each game folder that is in none of the game rows."""
+    seen = {}
+    for path in paths:
+        folder = game_folder(path)
+        if folder is not None and folder not in GAME_FOLDERS and folder != GAME_DATA:
+            seen.setdefault(folder, path)
+    return [(path, folder) for folder, path in seen.items()]
+
+
 def check_file(root, path, level):
     """(line number, reason) for every violation in one source file."""
     found = []
@@ -237,6 +317,8 @@ def check_file(root, path, level):
             quote, name = m.group(1), m.group(2)
             target = resolve(root, path, quote, name)
             for reason in check_include(path, target, name, level):
+                found.append((number, reason))
+            for reason in check_game_include(path, target):
                 found.append((number, reason))
     return found
 
@@ -329,6 +411,9 @@ def main(argv):
     level = layer_of()
     count = 0
     unplaced = set()
+    for path, folder in unlisted_game_folders(sources(root)):
+        print(f"{path}:1: game/{folder} is not in the game rows (tools/layer_check.py)")
+        count += 1
     for path in sources(root):
         folder = engine_folder(path)
         if folder is not None and folder not in level and folder not in unplaced:

@@ -103,13 +103,7 @@ void Animator::onEnable() {
     fading_ = -1;
     if (const AnimationDescription* d = controller.description(); d && current_ < 0)
         enter(d->defaultState());
-    if (AnimationSystem* s = AnimationSystem::current())
-        s->add(*this);
-}
-
-void Animator::onDisable() {
-    if (AnimationSystem* s = AnimationSystem::current())
-        s->remove(*this);
+    join();
 }
 
 void Animator::advance(float dt) {
@@ -205,5 +199,7 @@ void Animator::pose() {
             tr->setLocalScale(p.scale);
     }
 }
+
+template class Listed<Animator, AnimationSystem>;
 
 } // namespace engine

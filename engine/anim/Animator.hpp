@@ -7,6 +7,7 @@
 #include "engine/anim/AnimationController.hpp"
 #include "engine/core/base/Ref.hpp"
 #include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <set>
 #include <string>
@@ -17,7 +18,10 @@ namespace engine {
 
 class Transform;
 
-class Animator final : public Component {
+class AnimationSystem;
+
+// Listed with the engine's AnimationSystem while enabled.
+class Animator final : public Listed<Animator, AnimationSystem> {
 public:
     AnimationController controller; // "anim:<name>"
     float speed = 1;                // playback rate; 0 holds the pose
@@ -38,7 +42,6 @@ public:
     void advance(float dt);
 
     void onEnable() override;
-    void onDisable() override;
 
 private:
     struct Target {
@@ -72,5 +75,7 @@ private:
     std::set<std::string, std::less<>> warned_;
     bool warnedNoDescription_ = false;
 };
+
+extern template class Listed<Animator, AnimationSystem>;
 
 } // namespace engine

@@ -61,14 +61,6 @@ bool NavMeshAgent::warp(glm::vec3 position) {
     return nav->warp(*this, position);
 }
 
-void NavMeshAgent::onEnable() {
-    if (NavigationSystem* nav = NavigationSystem::current())
-        nav->add(*this);
-}
-
-void NavMeshAgent::onDisable() {
-    if (NavigationSystem* nav = NavigationSystem::current())
-        nav->remove(*this);
-}
+template class Listed<NavMeshAgent, NavigationSystem>;
 
 } // namespace engine

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <glm/glm.hpp>
 
@@ -14,7 +15,10 @@
 
 namespace engine {
 
-class NavMeshAgent final : public Component {
+class NavigationSystem;
+
+// Listed with the engine's NavigationSystem while enabled.
+class NavMeshAgent final : public Listed<NavMeshAgent, NavigationSystem> {
 public:
     float speed = 3.5f;         // top speed, world units per second
     float acceleration = 8;     // world units per second²
@@ -55,9 +59,6 @@ public:
     // path. Returns false (and leaves it) when the mesh is not near.
     bool warp(glm::vec3 position);
 
-    void onEnable() override;
-    void onDisable() override;
-
 private:
     friend class NavigationSystem;
     // Warns (once per agent) that `operation` did nothing; returns false.
@@ -75,5 +76,7 @@ private:
     mutable bool warned_ = false;
     int slot_ = -1; // the navigation system's record, while enabled
 };
+
+extern template class Listed<NavMeshAgent, NavigationSystem>;
 
 } // namespace engine

@@ -73,15 +73,15 @@ void Collider::appendTriangles(std::vector<glm::vec3>& vertices,
     appendShapeTriangles(shape(), transform().localToWorldMatrix(), vertices, indices);
 }
 
+template class Listed<Collider, PhysicsWorld>;
+
 void Collider::onEnable() {
     prepare();
-    if (PhysicsWorld* w = PhysicsWorld::current())
-        w->add(*this);
+    join();
 }
 
 void Collider::onDisable() {
-    if (PhysicsWorld* w = PhysicsWorld::current())
-        w->remove(*this);
+    leave();
 }
 
 void appendShapeTriangles(const ColliderShape& s, const glm::mat4& localToWorld,

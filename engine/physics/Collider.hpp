@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <glm/glm.hpp>
 
@@ -48,7 +49,10 @@ struct ColliderShape {
     bool operator==(const ColliderShape&) const = default;
 };
 
-class Collider : public Component {
+class PhysicsWorld;
+
+// Listed with the engine's PhysicsWorld while enabled.
+class Collider : public Listed<Collider, PhysicsWorld> {
 public:
     Collider();
 
@@ -90,5 +94,7 @@ private:
 void appendShapeTriangles(const ColliderShape& shape, const glm::mat4& localToWorld,
                           std::vector<glm::vec3>& vertices, std::vector<std::uint32_t>& indices,
                           int segments = 16);
+
+extern template class Listed<Collider, PhysicsWorld>;
 
 } // namespace engine

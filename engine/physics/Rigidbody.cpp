@@ -8,6 +8,8 @@
 
 namespace engine {
 
+template class Listed<Rigidbody, PhysicsWorld>;
+
 std::string FieldCodec<RigidbodyConstraints>::read(RigidbodyConstraints& v, const Json& j,
                                                    LoadContext& ctx) {
     auto byName = [&](const Json& name, RigidbodyConstraints& out) -> std::string {
@@ -132,16 +134,6 @@ void Rigidbody::setDriven(bool on) {
     velocity = glm::vec3(0);
     angularVelocity = glm::vec3(0);
     force_ = torque_ = torqueAcceleration_ = angularImpulse_ = glm::vec3(0);
-}
-
-void Rigidbody::onEnable() {
-    if (PhysicsWorld* w = PhysicsWorld::current())
-        w->add(*this);
-}
-
-void Rigidbody::onDisable() {
-    if (PhysicsWorld* w = PhysicsWorld::current())
-        w->remove(*this);
 }
 
 } // namespace engine

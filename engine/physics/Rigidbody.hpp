@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -68,7 +69,10 @@ enum class RigidbodyConstraints : unsigned {
     return (unsigned(c) & unsigned(flags)) == unsigned(flags);
 }
 
-class Rigidbody final : public Component {
+class PhysicsWorld;
+
+// Listed with the engine's PhysicsWorld while enabled.
+class Rigidbody final : public Listed<Rigidbody, PhysicsWorld> {
 public:
     float mass = 1;            // kilograms; at least 1e-4
     float drag = 0;            // linear damping, fraction of velocity lost per second (0..1)
@@ -106,9 +110,6 @@ public:
     [[nodiscard]] glm::vec3 pendingForce() const { return force_; }
     [[nodiscard]] glm::vec3 pendingTorque() const { return torque_; }
 
-    void onEnable() override;
-    void onDisable() override;
-
 private:
     friend class PhysicsWorld;
     [[nodiscard]] glm::vec3 linearMask() const;
@@ -123,5 +124,7 @@ private:
     bool driven_ = false;
     int slot_ = -1; // the physics world's record, while registered
 };
+
+extern template class Listed<Rigidbody, PhysicsWorld>;
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <glm/glm.hpp>
 
@@ -11,7 +12,10 @@
 
 namespace engine {
 
-class Rigidbody2D final : public Component {
+class PhysicsWorld;
+
+// Listed with the engine's PhysicsWorld while enabled.
+class Rigidbody2D final : public Listed<Rigidbody2D, PhysicsWorld> {
 public:
     float mass = 1;           // kilograms
     float gravityScale = 0;   // multiple of gravity along −Y (0: the plane has no down)
@@ -23,13 +27,12 @@ public:
     // Moves the object to `p` at the next fixed step (its Z is kept).
     void movePosition(glm::vec2 p);
 
-    void onEnable() override;
-    void onDisable() override;
-
 private:
     friend class PhysicsWorld;
     std::optional<glm::vec2> target_;
     int slot_ = -1;
 };
+
+extern template class Listed<Rigidbody2D, PhysicsWorld>;
 
 } // namespace engine

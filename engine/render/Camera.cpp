@@ -22,18 +22,11 @@ glm::mat4 poseOf(const Transform& t) {
 
 } // namespace
 
-void Camera::onEnable() {
-    if (RenderSystem* r = RenderSystem::current())
-        r->add(*this);
-}
-void Camera::onDisable() {
-    if (RenderSystem* r = RenderSystem::current())
-        r->remove(*this);
-}
+template class Listed<Camera, RenderSystem>;
+
 Camera::~Camera() {
     // A subclass's onDisable may not have reached ours.
-    if (RenderSystem* r = RenderSystem::current())
-        r->remove(*this);
+    leave();
 }
 
 Camera* Camera::main() {

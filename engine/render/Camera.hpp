@@ -5,6 +5,7 @@
 
 #include "engine/core/base/Ray.hpp"
 #include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <glm/glm.hpp>
 
@@ -28,7 +29,10 @@ template <> struct EnumNames<CameraClear> {
          {"Nothing", CameraClear::Nothing}}};
 };
 
-class Camera : public Component {
+class RenderSystem;
+
+// Listed with the engine's RenderSystem while enabled.
+class Camera : public Listed<Camera, RenderSystem> {
 public:
     float fieldOfView = 60;     // vertical, degrees
     float nearClipPlane = 0.3f; // world units
@@ -63,10 +67,9 @@ public:
     // The ray from the near plane through a screen point, away from the camera.
     [[nodiscard]] Ray screenPointToRay(glm::vec2 screen) const;
 
-    // Registered with the engine's RenderSystem while enabled.
-    void onEnable() override;
-    void onDisable() override;
     ~Camera() override;
 };
+
+extern template class Listed<Camera, RenderSystem>;
 
 } // namespace engine

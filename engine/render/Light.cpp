@@ -11,18 +11,11 @@ glm::vec3 Light::direction() const {
     return len > 0 ? f / len : glm::vec3(0, -1, 0);
 }
 
-void Light::onEnable() {
-    if (RenderSystem* r = RenderSystem::current())
-        r->add(*this);
-}
-void Light::onDisable() {
-    if (RenderSystem* r = RenderSystem::current())
-        r->remove(*this);
-}
+template class Listed<Light, RenderSystem>;
+
 Light::~Light() {
     // A subclass's onDisable may not have reached ours.
-    if (RenderSystem* r = RenderSystem::current())
-        r->remove(*this);
+    leave();
 }
 
 } // namespace engine

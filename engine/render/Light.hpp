@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <glm/glm.hpp>
 
@@ -20,7 +21,10 @@ template <> struct EnumNames<LightShadows> {
         {{"None", LightShadows::None}, {"Hard", LightShadows::Hard}, {"Soft", LightShadows::Soft}}};
 };
 
-class Light : public Component {
+class RenderSystem;
+
+// Listed with the engine's RenderSystem while enabled.
+class Light : public Listed<Light, RenderSystem> {
 public:
     glm::vec4 color{1, 0.956f, 0.84f, 1}; // warm sunlight
     float intensity = 1;                  // multiplies colour
@@ -30,10 +34,9 @@ public:
     // The direction the light travels, in world space (unit).
     [[nodiscard]] glm::vec3 direction() const;
 
-    // Registered with the engine's RenderSystem while enabled.
-    void onEnable() override;
-    void onDisable() override;
     ~Light() override;
 };
+
+extern template class Listed<Light, RenderSystem>;
 
 } // namespace engine

@@ -4,18 +4,11 @@
 
 namespace engine {
 
-void MeshRenderer::onEnable() {
-    if (RenderSystem* r = RenderSystem::current())
-        r->add(*this);
-}
-void MeshRenderer::onDisable() {
-    if (RenderSystem* r = RenderSystem::current())
-        r->remove(*this);
-}
+template class Listed<MeshRenderer, RenderSystem>;
+
 MeshRenderer::~MeshRenderer() {
     // A subclass's onDisable may not have reached ours.
-    if (RenderSystem* r = RenderSystem::current())
-        r->remove(*this);
+    leave();
 }
 
 } // namespace engine

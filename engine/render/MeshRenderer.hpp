@@ -3,23 +3,26 @@
 #pragma once
 
 #include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 #include "engine/render/Mesh.hpp"
 
 #include <glm/glm.hpp>
 
 namespace engine {
 
-class MeshRenderer : public Component {
+class RenderSystem;
+
+// Listed with the engine's RenderSystem while enabled.
+class MeshRenderer : public Listed<MeshRenderer, RenderSystem> {
 public:
     MeshShape shape = MeshShape::Box;
     glm::vec4 color{1, 1, 1, 1}; // linear 0..1; alpha below 1 blends
     bool castShadows = true;
     bool receiveShadows = true;
 
-    // Registered with the engine's RenderSystem while enabled.
-    void onEnable() override;
-    void onDisable() override;
     ~MeshRenderer() override;
 };
+
+extern template class Listed<MeshRenderer, RenderSystem>;
 
 } // namespace engine

@@ -5,6 +5,10 @@
 
 namespace engine {
 
+const std::filesystem::path& assetsDir() {
+    return Engine::current().assetsDir();
+}
+
 std::filesystem::path assetPath(std::string_view folder, std::string_view name) {
     return assetFile(Engine::current().assetsDir(), folder, name);
 }

@@ -6,6 +6,9 @@
 
 namespace engine {
 
+// The running engine's assets folder (build.json, scenes/, prefabs/, ...).
+[[nodiscard]] const std::filesystem::path& assetsDir();
+
 // assets/<folder>/<name>.json of the running engine.
 [[nodiscard]] std::filesystem::path assetPath(std::string_view folder, std::string_view name);
 

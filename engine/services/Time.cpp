@@ -26,5 +26,8 @@ float Time::fixedDeltaTime() {
 std::uint64_t Time::frameCount() {
     return Engine::current().time().frameCount;
 }
+const WallClock& Time::wallClock() {
+    return Engine::current().wallClock();
+}
 
 } // namespace engine

@@ -2,6 +2,7 @@
 // step 2 of its frame).
 #pragma once
 
+#include "engine/time/Clock.hpp"
 #include "engine/time/TimeState.hpp"
 
 #include <cstdint>
@@ -25,6 +26,9 @@ public:
     [[nodiscard]] static float fixedDeltaTime();
     // Frames begun since start; the first frame is 1.
     [[nodiscard]] static std::uint64_t frameCount();
+    // The device's date and time: the system's wall clock, or the one a test or a
+    // headless run gave the engine.
+    [[nodiscard]] static const WallClock& wallClock();
 };
 
 } // namespace engine

@@ -38,18 +38,11 @@ Canvas* Canvas::rootOf(const GameObject& object) {
     return found;
 }
 
-void Canvas::onEnable() {
-    if (UiSystem* ui = UiSystem::current())
-        ui->add(*this);
-}
-void Canvas::onDisable() {
-    if (UiSystem* ui = UiSystem::current())
-        ui->remove(*this);
-}
+template class Listed<Canvas, UiSystem>;
+
 Canvas::~Canvas() {
     // A subclass's onDisable may not have reached ours.
-    if (UiSystem* ui = UiSystem::current())
-        ui->remove(*this);
+    leave();
 }
 
 } // namespace engine

@@ -6,12 +6,16 @@
 #pragma once
 
 #include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <glm/glm.hpp>
 
 namespace engine {
 
-class Canvas : public Component {
+class UiSystem;
+
+// Listed with the engine's UiSystem while enabled.
+class Canvas : public Listed<Canvas, UiSystem> {
 public:
     glm::vec2 referenceResolution{1080, 1920}; // canvas units
     float matchWidthOrHeight = 0.5f;           // 0 follows the width, 1 the height
@@ -28,10 +32,9 @@ public:
     // own parents have none (nested canvases belong to their root), or nullptr.
     [[nodiscard]] static Canvas* rootOf(const GameObject& object);
 
-    // Registered with the engine's UiSystem while enabled.
-    void onEnable() override;
-    void onDisable() override;
     ~Canvas() override;
 };
+
+extern template class Listed<Canvas, UiSystem>;
 
 } // namespace engine

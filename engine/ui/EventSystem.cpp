@@ -14,18 +14,11 @@ bool EventSystem::isPointerOverGameObject(int pointerId) const {
     return ui && ui->pointerOver(pointerId);
 }
 
-void EventSystem::onEnable() {
-    if (UiSystem* ui = UiSystem::current())
-        ui->add(*this);
-}
-void EventSystem::onDisable() {
-    if (UiSystem* ui = UiSystem::current())
-        ui->remove(*this);
-}
+template class Listed<EventSystem, UiSystem>;
+
 EventSystem::~EventSystem() {
     // A subclass's onDisable may not have reached ours.
-    if (UiSystem* ui = UiSystem::current())
-        ui->remove(*this);
+    leave();
 }
 
 } // namespace engine

@@ -5,12 +5,16 @@
 #pragma once
 
 #include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 namespace engine {
 
 class GameObject;
 
-class EventSystem : public Component {
+class UiSystem;
+
+// Listed with the engine's UiSystem while enabled.
+class EventSystem : public Listed<EventSystem, UiSystem> {
 public:
     // Pixels a pressed pointer must move before it counts as a drag.
     int pixelDragThreshold = 10;
@@ -22,10 +26,9 @@ public:
     // catches presses.
     [[nodiscard]] bool isPointerOverGameObject(int pointerId = -1) const;
 
-    // Registered with the engine's UiSystem while enabled.
-    void onEnable() override;
-    void onDisable() override;
     ~EventSystem() override;
 };
+
+extern template class Listed<EventSystem, UiSystem>;
 
 } // namespace engine

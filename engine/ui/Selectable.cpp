@@ -6,6 +6,8 @@
 
 namespace engine {
 
+template class Listed<Selectable, UiSystem>;
+
 Graphic* Selectable::tintedGraphic() const {
     if (Graphic* g = targetGraphic.get())
         return g;
@@ -41,14 +43,12 @@ void Selectable::setVisualState(bool hovered, bool pressed) {
 }
 
 void Selectable::onEnable() {
-    if (UiSystem* ui = UiSystem::current())
-        ui->add(*this);
+    join();
     setVisualState(false, false);
 }
 
 void Selectable::onDisable() {
-    if (UiSystem* ui = UiSystem::current())
-        ui->remove(*this);
+    leave();
     state_ = State::Normal;
     if (Graphic* g = tintedGraphic())
         g->setStateTint(glm::vec4(1));
@@ -56,8 +56,7 @@ void Selectable::onDisable() {
 
 Selectable::~Selectable() {
     // A subclass's onDisable may not have reached ours.
-    if (UiSystem* ui = UiSystem::current())
-        ui->remove(*this);
+    leave();
 }
 
 } // namespace engine

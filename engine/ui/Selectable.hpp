@@ -6,6 +6,7 @@
 
 #include "engine/core/base/Ref.hpp"
 #include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 #include "engine/ui/PointerHandler.hpp"
 
 #include <glm/glm.hpp>
@@ -13,8 +14,10 @@
 namespace engine {
 
 class Graphic;
+class UiSystem;
 
-class Selectable : public Component, public PointerHandler {
+// Listed with the engine's UiSystem while enabled.
+class Selectable : public Listed<Selectable, UiSystem>, public PointerHandler {
 public:
     bool interactable = true;
     Ref<Graphic> targetGraphic; // empty: the Graphic on this object
@@ -33,7 +36,6 @@ public:
     void setInteractable(bool on) { interactable = on; }
 
     void awake() override;
-    // Registered with the engine's UiSystem while enabled.
     void onEnable() override;
     void onDisable() override;
     ~Selectable() override;
@@ -44,5 +46,7 @@ protected:
 private:
     State state_ = State::Normal;
 };
+
+extern template class Listed<Selectable, UiSystem>;
 
 } // namespace engine

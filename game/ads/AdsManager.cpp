@@ -6,7 +6,6 @@
 
 #include "engine/adservice/AdService.hpp"
 #include "engine/core/base/Log.hpp"
-#include "engine/core/frame/Engine.hpp"
 #include "engine/core/frame/SceneManager.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/services/Application.hpp"
@@ -71,17 +70,8 @@ void warnNoTarget(std::string_view type) {
 // ------------------------------------------------------------------ instance
 
 engine::Ref<AdsManager> AdsManager::Instance() {
-    if (instance)
-        return instance;
-    AdsManager* found = nullptr;
-    if (engine::Engine* e = engine::Engine::tryCurrent()) {
-        e->forEachObject([&](engine::GameObject& obj) {
-            if (found || obj.isDestroyed() || !obj.activeInHierarchy())
-                return;
-            found = obj.getComponent<AdsManager>();
-        });
-    }
-    instance = found;
+    if (!instance)
+        instance = engine::findObjectOfType<AdsManager>();
     return instance;
 }
 

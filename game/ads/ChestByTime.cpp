@@ -4,9 +4,9 @@
 #include "game/data/Keys.hpp"
 
 #include "engine/core/base/Log.hpp"
-#include "engine/core/frame/Engine.hpp"
 #include "engine/services/Application.hpp"
 #include "engine/services/PlayerPrefs.hpp"
+#include "engine/services/Time.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -140,11 +140,11 @@ void ChestByTime::GetReward() {
 // ------------------------------------------------------------------ helpers
 
 std::int64_t ChestByTime::localNow() {
-    return engine::Engine::current().wallClock().localTicks();
+    return engine::Time::wallClock().localTicks();
 }
 
 std::int64_t ChestByTime::localOffset() {
-    return engine::Engine::current().wallClock().localOffsetTicks();
+    return engine::Time::wallClock().localOffsetTicks();
 }
 
 std::int64_t ChestByTime::storeNextUnlock() {

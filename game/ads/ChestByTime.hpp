@@ -5,6 +5,8 @@
 // stored unlock instant "UnlockChestTime".
 #pragma once
 
+#include "game/data/CashOffer.hpp"
+
 #include "engine/core/base/Ref.hpp"
 #include "engine/core/object/Behaviour.hpp"
 #include "engine/core/object/GameObject.hpp"
@@ -29,7 +31,7 @@ inline constexpr std::int64_t maxTicks = 3'155'378'975'999'999'999;
 [[nodiscard]] std::optional<std::int64_t> decode(std::string_view text);
 } // namespace unlockInstant
 
-class ChestByTime : public engine::Behaviour {
+class ChestByTime : public data::CashOffer {
 public:
     // Cash paid by one claim.
     int rewardCash = 100;
@@ -58,6 +60,7 @@ public:
     // Creation: the unlock instant (stored now when there is none), the locked look, and
     // the countdown started.
     void awake() override;
+    [[nodiscard]] int cashPaid() const override { return rewardCash; }
 
     // Pays rewardCash, locks the chest for timeInHours and restarts the countdown. The
     // claim button sits on unlockedObject, so it is only reachable while the chest is open.

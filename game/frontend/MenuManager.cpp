@@ -8,8 +8,8 @@
 
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/base/Log.hpp"
-#include "engine/services/Random.hpp"
 #include "engine/services/PlayerPrefs.hpp"
+#include "engine/services/Random.hpp"
 
 #include <string>
 

@@ -19,7 +19,7 @@ std::string PopupNotice::filled(std::string text) const {
                            this);
         return text;
     }
-    const std::string amount = std::to_string(chest->rewardCash);
+    const std::string amount = std::to_string(chest->cashPaid());
     for (; at != std::string::npos; at = text.find(field, at + amount.size()))
         text.replace(at, field.size(), amount);
     return text;

@@ -3,7 +3,7 @@
 // notice names the chest, so the amount it tells is the one the chest pays.
 #pragma once
 
-#include "game/ads/ChestByTime.hpp"
+#include "game/data/CashOffer.hpp"
 
 #include "engine/core/base/Ref.hpp"
 #include "engine/core/object/Behaviour.hpp"
@@ -24,7 +24,7 @@ public:
     // Whether the popup hides itself a few seconds later.
     bool DisablePopup = true;
     // The chest whose rewardCash fills the texts' {rewardCash}; optional.
-    engine::Ref<ads::ChestByTime> chest;
+    engine::Ref<data::CashOffer> chest;
 
     // Shows the notice on the newest registry; warns when there is none.
     void Show();

@@ -1,12 +1,12 @@
 #include "game/loading/LoadAssetBundles.hpp"
 
 #include "engine/core/base/Log.hpp"
-#include "engine/core/frame/Engine.hpp"
 #include "engine/core/frame/SceneManager.hpp"
 #include "engine/core/object/Scene.hpp"
 #include "engine/core/scene/Prefab.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/services/Application.hpp"
+#include "engine/services/Assets.hpp"
 
 #include <cctype>
 #include <cstdint>
@@ -20,7 +20,7 @@ std::string LoadAssetBundles::resolveUrl(const std::string& url) {
     if (url.find("://") != std::string::npos)
         return url;
     std::error_code ec;
-    auto file = std::filesystem::absolute(engine::Engine::current().assetsDir() / url, ec);
+    auto file = std::filesystem::absolute(engine::assetsDir() / url, ec);
     if (ec)
         return url; // refused by the download as an address without a scheme
     // Kept to what a file address may hold as it stands; the rest is escaped.

@@ -1,8 +1,8 @@
 #include "game/run/HurdleVariation.hpp"
 
 #include "engine/core/base/Log.hpp"
-#include "engine/services/Random.hpp"
 #include "engine/core/object/GameObject.hpp"
+#include "engine/services/Random.hpp"
 
 namespace game::run {
 

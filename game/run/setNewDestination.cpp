@@ -3,9 +3,9 @@
 #include "game/run/EnemyControllerRun.hpp"
 
 #include "engine/core/base/Log.hpp"
-#include "engine/services/Random.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/services/Random.hpp"
 
 namespace game::run {
 

@@ -1,14 +1,16 @@
 // Random, preferences through the engine, links, the device bridge and the wall clock.
-#include "engine/services/Random.hpp"
 #include "engine/core/frame/Engine.hpp"
 #include "engine/platform/DeviceBridge.hpp"
 #include "engine/services/Application.hpp"
 #include "engine/services/PlayerPrefs.hpp"
+#include "engine/services/Random.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>
 
 #include "engine/core/base/Trace.hpp"
+#include "engine/services/Assets.hpp"
+#include "engine/services/Time.hpp"
 
 #include <filesystem>
 #include <set>
@@ -174,6 +176,18 @@ TEST(WallClockTest, HarnessWallClockIsSubstitutable) {
     h.wallClock().setOffset(2 * 3600 * WallClock::ticksPerSecond);
     EXPECT_EQ(h.engine().wallClock().localTicks() - h.engine().wallClock().utcTicks(),
               2 * 3600 * WallClock::ticksPerSecond);
+}
+
+// The fronts game code reads the date and the assets folder through are the running
+// engine's, including a substituted clock and a folder other than the default.
+TEST(WallClockTest, FrontsReadTheRunningEnginesClockAndAssetsFolder) {
+    const std::filesystem::path folder = std::filesystem::path(FUSETAG_ASSETS_DIR) / ".";
+    engine::testing::Harness h({.assetsDir = folder});
+    h.wallClock().setOffset(3600 * WallClock::ticksPerSecond);
+    h.wallClock().advanceSeconds(30);
+    EXPECT_EQ(Time::wallClock().utcTicks(), h.engine().wallClock().utcTicks());
+    EXPECT_EQ(Time::wallClock().localOffsetTicks(), 3600 * WallClock::ticksPerSecond);
+    EXPECT_EQ(assetsDir(), folder);
 }
 
 } // namespace

@@ -132,5 +132,61 @@ class LayerCheck(unittest.TestCase):
                 self.assertIn(words, lines[0])
 
 
+# The game's rows kept: data at the bottom, the services' headers from every scene folder,
+# a folder's own headers, the registration of every folder from game/.
+GAME = {
+    "game/data/Keys.hpp": "#include <string_view>\n",
+    "game/data/Rewards.cpp": '#include "game/data/Keys.hpp"\n',
+    "game/ads/AdsManager.hpp": '#include "game/data/Keys.hpp"\n#include "engine/core/base/Ref.hpp"\n',
+    "game/ads/AdsManager.cpp": '#include "AdsManager.hpp"\n#include "game/data/Keys.hpp"\n',
+    "game/ads/ChestByTime.cpp": '#include "game/ads/AdsManager.hpp"\n#include "ChestByTime.hpp"\n',
+    "game/frontend/RateUS_Popup.hpp": '#include "game/data/Keys.hpp"\n',
+    "game/frontend/RateUS_Popup.cpp": '#include "RateUS_Popup.hpp"\n',
+    "game/frontend/Menu.cpp": '#include "game/ads/AdsManager.hpp"\n#include "Menu.hpp"\n',
+    "game/frontend/Menu.hpp": '#include "engine/services/Time.hpp"\n',
+    "game/run/RunManager.cpp": (
+        '#include "game/ads/AdsManager.hpp"\n#include "game/frontend/RateUS_Popup.hpp"\n'
+        '#include "game/data/Keys.hpp"\n'
+    ),
+    "game/Register.cpp": '#include "game/run/Registration.hpp"\n#include "game/ads/Ads.hpp"\n',
+}
+
+
+class GameRows(unittest.TestCase):
+    def test_a_clean_game_passes(self):
+        self.assertEqual(run({**CLEAN, **GAME}), (0, []))
+
+    def test_each_game_violation_is_reported_at_its_line(self):
+        cases = [
+            # (file, text, expected "file:line: ..." start, words in the reason)
+            ("game/data/Keys.hpp", '#include <string_view>\n#include "game/match/Manager.hpp"\n',
+             "game/data/Keys.hpp:2:", "game/data, the bottom of the game, includes game/match"),
+            ("game/data/Rewards.cpp", '#include "game/ads/AdsManager.hpp"\n',
+             "game/data/Rewards.cpp:1:", "the bottom of the game"),
+            ("game/match/Manager.cpp", '#include "game/run/RunManager.hpp"\n',
+             "game/match/Manager.cpp:1:", "scene folders reach one another"),
+            ("game/frontend/Notice.hpp", '#include "game/ads/ChestByTime.hpp"\n',
+             "game/frontend/Notice.hpp:1:", "scene folders reach one another"),
+            ("game/ads/AdsManager.cpp", '#include "game/ads/ChestByTime.hpp"\n',
+             "game/ads/AdsManager.cpp:1:", "the ad manager"),
+            ("game/frontend/RateUS_Popup.hpp", '#include "game/frontend/Menu.hpp"\n',
+             "game/frontend/RateUS_Popup.hpp:1:", "the rate-us popup"),
+            ("game/run/Tiles.cpp", '#include "game/Register.hpp"\n',
+             "game/run/Tiles.cpp:1:", "registration of every folder"),
+            ("game/run/Tiles.cpp", '#include "game/extras/Thing.hpp"\n',
+             "game/run/Tiles.cpp:1:", "game/extras is not in the game rows"),
+            ("game/extras/Thing.cpp", "", "game/extras/Thing.cpp:1:", "not in the game rows"),
+            ("game/loading/Bundles.cpp", '#include "engine/core/frame/Engine.hpp"\n',
+             "game/loading/Bundles.cpp:1:", "fronts"),
+        ]
+        for path, text, where, words in cases:
+            with self.subTest(path=path, text=text):
+                code, lines = run({**CLEAN, **GAME, path: text})
+                self.assertEqual(code, 1)
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith(where), lines[0])
+                self.assertIn(words, lines[0])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -2,6 +2,7 @@
 // their order and the moment in the frame they run.
 #include "UiTestSupport.hpp"
 
+#include "engine/core/object/Reflection.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
@@ -114,6 +115,65 @@ TEST_F(WiringTest, SettingAToggleFromCodeNotifiesOnlyOnAChange) {
     toggle->setIsOnWithoutNotify(true);
     EXPECT_TRUE(toggle->isOn());
     EXPECT_EQ(r().calls.size(), 2u);
+}
+
+// The calls were resolved when the scene was read; what goes away afterwards is still
+// noticed at the click, with the same warning as ever, and the frame goes on.
+TEST_F(WiringTest, AClickAfterItsTargetOrComponentIsGoneWarnsAndRunsNothing) {
+    struct Case {
+        const char* what;
+        bool wholeObject;
+        const char* warning;
+    };
+    for (const Case& c : {Case{"object", true,
+                               "A wired call to uitest.Receiver.hitWith has lost "
+                               "its target object."},
+                          Case{"component", false,
+                               "A wired call to uitest.Receiver.say found no uitest.Receiver on "
+                               "'R'."}}) {
+        SCOPED_TRACE(c.what);
+        Harness h2;
+        ASSERT_EQ(h2.loadSceneText(wiredScene), "");
+        h2.runFrames(1);
+        GameObject* target = h2.find("R");
+        if (c.wholeObject)
+            destroy(*target);
+        else
+            destroy(*target->getComponent<Receiver>());
+        h2.runFrames(1);
+        uitest::click(h2, play);
+        EXPECT_TRUE(h2.logged(LogLevel::Warning, c.warning));
+        if (!c.wholeObject) {
+            EXPECT_EQ(target->getComponent<Receiver>(), nullptr);
+        }
+    }
+}
+
+// A receiver whose own overload of "hit" hides the base's.
+class LoudReceiver : public Receiver {
+public:
+    void hitLoud() { calls.push_back("hit loudly"); }
+};
+
+TEST_F(WiringTest, ACallToABaseTypeRunsTheOverloadOfTheComponentsOwnType) {
+    Registry::instance()
+        .add<LoudReceiver>("uitest.LoudReceiver")
+        .base<Receiver>()
+        .op("hit", &LoudReceiver::hitLoud);
+    Harness h2;
+    ASSERT_EQ(h2.loadSceneText(R"({"objects": [
+      {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+      {"name": "R", "components": [{"type": "uitest.LoudReceiver"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Play", "components": [{"type": "RectTransform", "sizeDelta": [300, 150],
+           "anchoredPosition": [0, 300]}, {"type": "Image"},
+          {"type": "Button", "onClick": [
+            {"target": "R", "type": "uitest.Receiver", "call": "hit"},
+            {"target": "R", "type": "uitest.Receiver", "call": "hitWith", "arg": 2}]}]}]}]})"),
+              "");
+    uitest::click(h2, play);
+    EXPECT_EQ(h2.component<LoudReceiver>("R")->calls,
+              (std::vector<std::string>{"hit loudly", "hitWith 2"}));
 }
 
 TEST_F(WiringTest, AWiredCallToAMissingOperationFailsTheLoadWithItsPath) {

@@ -8,6 +8,52 @@ namespace engine {
 
 namespace detail {
 
+// A wired call's type and operation as found when the wiring was read. The operation is
+// kept as its place in the type that declares it (the list may grow, moving its items),
+// and checked at each call against what it was, so a type registered afresh since then
+// sends the call back to the search by name.
+struct ResolvedCall {
+    const TypeInfo* type = nullptr;   // the named component type
+    ArgKind argKind = ArgKind::None;  // the argument the call runs with (its own or the event's)
+    const TypeInfo* holder = nullptr; // the type in `type`'s chain declaring the operation
+    std::size_t index = 0;            // the operation's place in holder->operations
+    ArgKind opArg = ArgKind::None;    // the argument the operation takes
+    std::string callback;             // "wired call 'name'", for the callback guard
+
+    [[nodiscard]] const TypeInfo* typeFor(const PersistentCall& call) const {
+        return type->name == call.type ? type : nullptr;
+    }
+    [[nodiscard]] const OperationInfo* operationFor(const PersistentCall& call) const {
+        if (index >= holder->operations.size())
+            return nullptr;
+        const OperationInfo& op = holder->operations[index];
+        return op.name == call.operation && op.arg == opArg ? &op : nullptr;
+    }
+};
+
+// The operation a call to `name` with an argument of `kind` runs on `type`: the overload
+// taking that argument, else one taking none.
+static const OperationInfo* chooseOperation(const TypeInfo& type, std::string_view name,
+                                            ArgKind kind) {
+    const OperationInfo* op = type.findOperation(name, kind);
+    if (!op && kind != ArgKind::None)
+        op = type.findOperation(name, ArgKind::None);
+    return op;
+}
+
+static std::shared_ptr<const ResolvedCall> resolve(const TypeInfo& type,
+                                                   const std::string& operation, ArgKind kind) {
+    const OperationInfo* op = chooseOperation(type, operation, kind);
+    if (!op)
+        return nullptr;
+    for (const TypeInfo* t = &type; t; t = t->base)
+        for (std::size_t i = 0; i < t->operations.size(); ++i)
+            if (&t->operations[i] == op)
+                return std::make_shared<const ResolvedCall>(
+                    ResolvedCall{&type, kind, t, i, op->arg, "wired call '" + operation + "'"});
+    return nullptr;
+}
+
 static Component* findComponent(GameObject& target, const TypeInfo& type) {
     for (const auto& c : target.components())
         if (c->typeInfo() && c->typeInfo()->isA(type) && !target.isDestroyed())
@@ -22,7 +68,12 @@ void runPersistentCall(const PersistentCall& call, const Value& dynamicArg) {
                      " has lost its target object.");
         return;
     }
-    const TypeInfo* type = Registry::instance().find(call.type);
+    const ResolvedCall* resolved = call.resolved.get();
+    const TypeInfo* type = resolved ? resolved->typeFor(call) : nullptr;
+    if (!type) {
+        resolved = nullptr;
+        type = Registry::instance().find(call.type);
+    }
     Component* c = type ? findComponent(*target, *type) : nullptr;
     if (!c) {
         Log::warning("A wired call to " + call.type + "." + call.operation + " found no " +
@@ -31,16 +82,26 @@ void runPersistentCall(const PersistentCall& call, const Value& dynamicArg) {
     }
     // A call without its own argument takes the event's value when the operation wants one.
     const Value& arg = std::holds_alternative<std::monostate>(call.arg) ? dynamicArg : call.arg;
-    const OperationInfo* op = c->typeInfo()->findOperation(call.operation, kindOf(arg));
-    if (!op && !std::holds_alternative<std::monostate>(arg))
-        op = c->typeInfo()->findOperation(call.operation, ArgKind::None);
+    // What was resolved holds for a component of the named type itself; one of a derived
+    // type may declare its own overload, so its operation is searched for by name.
+    const OperationInfo* op =
+        resolved && c->typeInfo() == resolved->type && kindOf(arg) == resolved->argKind
+            ? resolved->operationFor(call)
+            : nullptr;
+    if (!op) {
+        resolved = nullptr;
+        op = chooseOperation(*c->typeInfo(), call.operation, kindOf(arg));
+    }
     if (!op) {
         Log::warning("A wired call names " + call.type + "." + call.operation +
                      ", which takes no " + kindName(kindOf(arg)) + " argument.");
         return;
     }
     Value given = op->arg == ArgKind::None ? Value{} : arg;
-    CallbackGuard::guarded(*c, ("wired call '" + call.operation + "'").c_str(),
+    std::string named;
+    if (!resolved)
+        named = "wired call '" + call.operation + "'";
+    CallbackGuard::guarded(*c, resolved ? resolved->callback.c_str() : named.c_str(),
                            [&] { op->call(*c, given); });
 }
 
@@ -111,6 +172,8 @@ std::string readPersistentCalls(std::vector<PersistentCall>& calls, const Json& 
                             (kind == ArgKind::None ? std::string("no argument")
                                                    : std::string("a ") + kindName(kind)));
         }
+        // A call without its own argument runs with the event's value.
+        call.resolved = resolve(*type, call.operation, kind == ArgKind::None ? dynamicKind : kind);
         auto* slot = &call.target;
         ctx.deferReference(cj["target"].get<std::string>(), [slot](GameObject& o) {
             *slot = &o;

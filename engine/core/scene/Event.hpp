@@ -6,6 +6,7 @@
 #include "engine/core/object/Value.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,12 +15,19 @@ namespace engine {
 
 class GameObject;
 
+namespace detail {
+struct ResolvedCall;
+} // namespace detail
+
 // One call wired in a scene file.
 struct PersistentCall {
     Ref<GameObject> target;
     std::string type;      // registered component type name
     std::string operation; // registered operation name
     Value arg;             // monostate: none given (a toggle then passes its value)
+    // The type and operation the names stand for, found once when the wiring is read, so
+    // a click does not search for them; empty for a call put together in code.
+    std::shared_ptr<const detail::ResolvedCall> resolved;
 };
 
 namespace detail {
