@@ -1,9 +1,9 @@
 #include "Autoplay.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/Scene.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/render/Camera.hpp"
@@ -21,7 +21,7 @@
 #include "game/run/FinishLine.hpp"
 #include "game/run/RunManager.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/nav/NavMesh.hpp"
 #include "engine/nav/NavigationSystem.hpp"
 

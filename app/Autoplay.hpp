@@ -1,7 +1,7 @@
 // --autoplay: a bot that plays through the same input a person uses.
 #pragma once
 
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 #include "FieldOverrides.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/LoadContext.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Reflection.hpp"
-#include "engine/core/Scene.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/LoadContext.hpp"
+#include "engine/core/object/Reflection.hpp"
+#include "engine/core/object/Scene.hpp"
 
 #include <cmath>
 #include <limits>

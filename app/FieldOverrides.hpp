@@ -2,7 +2,7 @@
 // object, before it wakes.
 #pragma once
 
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -9,7 +9,7 @@
 
 #include "Options.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 
 #include <cstddef>
 #include <filesystem>

@@ -5,9 +5,9 @@
 #include "Recording.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Trace.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/base/Trace.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/input/InputScript.hpp"
 #include "engine/inspector/Inspector.hpp"
 #include "engine/modules/Modules.hpp"

@@ -6,6 +6,9 @@ Usage: layer_check.py [REPO_ROOT]    (default: the folder above tools/)
 Prints every violation as `file:line: reason` and exits 1 if there is any. The rules:
   - an engine folder includes only folders of lower layers, or a sibling of its own
     layer listed in SIBLINGS; every engine folder is in LAYERS;
+  - inside engine/core, a file lives in a sub-layer folder and includes only its own
+    sub-layer or those below it (CORE_LAYERS); core's files, each taken with its header,
+    form no include cycle beyond the knots listed in CORE_KNOTS;
   - engine/ never includes game/; game code never includes engine/testing;
   - a private header (named *Internal.hpp or under a detail/ folder) is included only
     from its own engine folder, and never from a public header;
@@ -41,6 +44,27 @@ LAYERS = [
     ("installers", ["modules", "testing"]),
 ]
 
+# The sub-layers of engine/core, bottom first: a core file includes only from its own
+# sub-folder or the ones below it.
+CORE_LAYERS = [
+    ("base", "ids, handles, pools, log, trace, the random generator, maths"),
+    ("object", "objects, components, transforms, scenes, routines, reflection"),
+    ("scene", "scene and template building, prefabs, wired events"),
+    ("frame", "the engine, its frame, scheduler and scene loading"),
+]
+
+# Knots of core files (each taken with its header) that still include one another, each
+# inside one sub-layer: an object and its components, a wired call and its codec, a
+# template and the builder that checks it, the engine and its internals. Any other cycle
+# fails, and so does a knot that takes in another file.
+CORE_KNOTS = [
+    {"object/Behaviour", "object/Component", "object/FieldCodec", "object/GameObject",
+     "object/Reflection", "object/Scene", "object/Transform"},
+    {"scene/Event", "scene/EventFields"},
+    {"scene/Prefab", "scene/SceneBuilder"},
+    {"frame/Engine", "frame/EngineInternal", "frame/SceneLoader", "frame/SceneManager"},
+]
+
 # Includes between two folders of one layer: (from, to).
 SIBLINGS = {
     ("nav", "physics"),  # the navigation mesh is baked from the static colliders
@@ -66,15 +90,15 @@ THIRD_PARTY = [
 # Headers of the scene-file codecs, the loaders and the trace: the engine's JSON-facing
 # side. They may name nlohmann-json; only .cpp files and one another include them.
 JSON_HEADERS = {
-    "engine/core/FieldCodec.hpp",
-    "engine/core/Reflection.hpp",
-    "engine/core/LoadContext.hpp",
-    "engine/core/PrefabAsset.hpp",
-    "engine/core/SceneBuilder.hpp",
-    "engine/core/SceneLoader.hpp",
-    "engine/core/SceneDocument.hpp",
-    "engine/core/Scene.hpp",
-    "engine/core/Trace.hpp",
+    "engine/core/object/FieldCodec.hpp",
+    "engine/core/object/Reflection.hpp",
+    "engine/core/object/LoadContext.hpp",
+    "engine/core/scene/PrefabAsset.hpp",
+    "engine/core/scene/SceneBuilder.hpp",
+    "engine/core/frame/SceneLoader.hpp",
+    "engine/core/scene/SceneDocument.hpp",
+    "engine/core/object/Scene.hpp",
+    "engine/core/base/Trace.hpp",
     "engine/assets/AssetFiles.hpp",
 }
 JSON_LIBRARY = "nlohmann-json"
@@ -108,6 +132,17 @@ def layer_of():
         for folder in folders:
             level[folder] = index
     return level
+
+
+def core_layer(path):
+    """The index of a core file's sub-layer (engine/core/<sub>/...), or None."""
+    parts = path.split("/")
+    if len(parts) < 4 or parts[:2] != ["engine", "core"]:
+        return None
+    for index, (name, _) in enumerate(CORE_LAYERS):
+        if parts[2] == name:
+            return index
+    return None
 
 
 def is_private(path):
@@ -178,6 +213,13 @@ def check_include(path, target, name, level):
             reasons.append(f"{target} is private to engine/{dest}")
         elif public:
             reasons.append(f"public header includes the private header {target}")
+    if source == "core" and dest == "core":
+        here, there = core_layer(path), core_layer(target)
+        if here is not None and there is not None and there > here:
+            reasons.append(
+                f"engine/core/{CORE_LAYERS[here][0]} includes {target}, a core layer above "
+                f"(engine/core/{CORE_LAYERS[there][0]})"
+            )
     if source is not None and dest is not None and source != dest:
         if source not in level:
             reasons.append(f"engine/{source} is not in the layer table (tools/layer_check.py)")
@@ -281,6 +323,76 @@ def check_file(root, path, level):
     return found
 
 
+def unit(path):
+    """A file taken with its header: the path without its suffix."""
+    return os.path.splitext(path)[0]
+
+
+def core_cycles(root, paths):
+    """(path, line, reason) for each include cycle among core's files and headers."""
+    edges = {}  # unit -> {unit: (path, line) of the first include line}
+    for path in paths:
+        if engine_folder(path) != "core":
+            continue
+        here = unit(path)
+        edges.setdefault(here, {})
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                target = m and resolve(root, path, m.group(1), m.group(2))
+                if target and engine_folder(target) == "core" and unit(target) != here:
+                    edges[here].setdefault(unit(target), (path, number))
+    # Tarjan's strongly connected components, without recursion.
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
+    for start in sorted(edges):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(edges.get(start, {}))))]
+        index[start] = low[start] = len(index)
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, children = work[-1]
+            child = next(children, None)
+            if child is not None:
+                if child not in index:
+                    index[child] = low[child] = len(index)
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(edges.get(child, {})))))
+                elif child in on_stack:
+                    low[node] = min(low[node], index[child])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                members = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    members.append(member)
+                    if member == node:
+                        break
+                if len(members) > 1:
+                    found.append(sorted(members))
+    reports = []
+    for members in sorted(found):
+        names = [m.split("/", 2)[2] for m in members]
+        if any(set(names) <= knot for knot in CORE_KNOTS):
+            continue
+        first = members[0]
+        inside = set(members)
+        path, number = next(
+            where for to, where in sorted(edges[first].items()) if to in inside
+        )
+        reports.append(
+            (path, number, "include cycle among core files (each with its header): "
+                           + ", ".join(names))
+        )
+    return reports
+
+
 def sources(root):
     for top in ("engine", "game", "app"):
         for folder, dirs, files in os.walk(os.path.join(root, top)):
@@ -308,9 +420,16 @@ def main(argv):
             unplaced.add(folder)
             print(f"{path}:1: engine/{folder} is not in the layer table (tools/layer_check.py)")
             count += 1
+        if folder == "core" and core_layer(path) is None:
+            print(f"{path}:1: engine/core files live in a sub-layer folder of CORE_LAYERS "
+                  "(tools/layer_check.py)")
+            count += 1
         for number, reason in check_file(root, path, level):
             print(f"{path}:{number}: {reason}")
             count += 1
+    for path, number, reason in core_cycles(root, list(sources(root))):
+        print(f"{path}:{number}: {reason}")
+        count += 1
     if count:
         print(f"layer_check: {count} violation(s)", file=sys.stderr)
         return 1

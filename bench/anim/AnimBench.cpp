@@ -7,8 +7,8 @@
 
 #include "engine/anim/AnimationSystem.hpp"
 #include "engine/anim/Animator.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 #include "engine/testing/Harness.hpp"
 

@@ -5,10 +5,10 @@
 //
 // The bare loops are kept honest: items of two derived types, interleaved, so the compiler
 // cannot turn the virtual call into a direct one.
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/services/Time.hpp"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // An input script of N key presses, one every frame, played to its end at 60 frames a
 // second: the cost of a script should grow with its length, not with its square.
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/input/InputScript.hpp"
 #include "engine/input/InputSystem.hpp"
 

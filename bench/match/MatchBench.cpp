@@ -9,11 +9,11 @@
 // Prints, for each second of the match, the mean frame time (wall clock, and this thread's
 // processor time, which leaves out waits for a core on a busy machine), the worst frame and
 // the resident memory of both, and the ratio of their means.
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Scene.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/nav/NavigationSystem.hpp"
 #include "engine/nav/detail/NavMeshImpl.hpp"

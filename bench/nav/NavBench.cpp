@@ -4,10 +4,10 @@
 // NavMeshAgent) beside the same crowd driven directly on DetourCrowd (the step, reading
 // positions back, arrivals, new move targets), on the same baked mesh; and the engine's
 // crowd in a chase, every destination moved every frame.
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Scene.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/nav/NavigationSystem.hpp"

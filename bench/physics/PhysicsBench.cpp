@@ -4,10 +4,10 @@
 // read-back, and a scan of the contact manifolds for touching pairs). Then a crowd of
 // 1,000 kinematic trigger spheres moved every step, each overlapping its neighbours (the
 // chasers' sensors bunched together): trigger pairs entering, staying and leaving.
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Scene.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 

@@ -3,9 +3,9 @@
 // the buffer swap). Without a display the program runs itself again under xvfb-run, so
 // the figure is software rendering (Mesa llvmpipe). Reports frames per second.
 // FUSETAG_BENCH_PICTURE=FILE.png writes the last frame drawn, to check what was measured.
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/inspector/Inspector.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/platform/Window.hpp"

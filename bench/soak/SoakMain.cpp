@@ -16,10 +16,10 @@
 #include "Autoplay.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/Object.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/base/Object.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/frame/SceneManager.hpp"
+#include "engine/core/object/Scene.hpp"
 #include "engine/modules/Modules.hpp"
 #include "game/Register.hpp"
 

@@ -1,8 +1,8 @@
 // The cost of one click on a scene button: its wired calls run on a counter, with no
 // argument, with their own argument and on a target whose component sits behind others.
 // A click should cost the calls, not a search of the registry by name.
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/testing/Harness.hpp"
 #include "engine/ui/Button.hpp"
 

@@ -4,8 +4,8 @@
 #include "engine/adservice/AdSystem.hpp"
 #include "engine/adservice/DesktopAdService.hpp"
 #include "engine/adservice/ScriptedAdService.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/render/RenderSystem.hpp"
 #include "engine/services/Time.hpp"
 

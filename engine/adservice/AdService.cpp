@@ -1,9 +1,9 @@
 #include "engine/adservice/AdService.hpp"
 
 #include "engine/adservice/AdSystem.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Trace.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/base/Trace.hpp"
+#include "engine/core/frame/Engine.hpp"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/adservice/AdService.hpp"
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 
 #include <memory>
 

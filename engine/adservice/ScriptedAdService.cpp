@@ -1,7 +1,7 @@
 #include "engine/adservice/ScriptedAdService.hpp"
 
 #include "engine/adservice/AdSystem.hpp"
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/anim/AnimationController.hpp"
-#include "engine/core/FieldCodec.hpp"
+#include "engine/core/object/FieldCodec.hpp"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include "engine/anim/AnimFields.hpp"
 #include "engine/anim/AnimationSystem.hpp"
 #include "engine/anim/Animator.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/Reflection.hpp"
 
 namespace engine {
 

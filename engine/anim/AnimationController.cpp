@@ -1,8 +1,8 @@
 #include "engine/anim/AnimationController.hpp"
 
 #include "engine/anim/AnimFields.hpp"
-#include "engine/core/LoadContext.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/LoadContext.hpp"
 
 namespace engine {
 

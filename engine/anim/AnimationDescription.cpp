@@ -2,7 +2,7 @@
 
 #include "engine/anim/detail/AnimationJson.hpp"
 #include "engine/assets/AssetFiles.hpp"
-#include "engine/core/Math.hpp"
+#include "engine/core/base/Math.hpp"
 #include "engine/services/Assets.hpp"
 
 #include <glm/gtc/constants.hpp>

@@ -1,7 +1,7 @@
 #include "engine/anim/detail/AnimationJson.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
-#include "engine/core/Math.hpp"
+#include "engine/core/base/Math.hpp"
 
 #include <algorithm>
 #include <array>

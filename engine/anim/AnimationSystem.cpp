@@ -1,7 +1,7 @@
 #include "engine/anim/AnimationSystem.hpp"
 
 #include "engine/anim/Animator.hpp"
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 
 #include <algorithm>
 

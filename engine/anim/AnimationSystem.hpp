@@ -2,7 +2,7 @@
 // order they were enabled (after the navigation agents).
 #pragma once
 
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 
 #include <vector>
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "engine/anim/AnimationController.hpp"
-#include "engine/core/Component.hpp"
-#include "engine/core/Listed.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <set>
 #include <string>

@@ -4,8 +4,8 @@
 #include "engine/audio/AudioFields.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/audio/detail/SoundJson.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/services/Assets.hpp"
 
 namespace engine {

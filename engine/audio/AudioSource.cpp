@@ -1,9 +1,9 @@
 #include "engine/audio/AudioSource.hpp"
 
 #include "engine/audio/AudioSystem.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Trace.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/base/Trace.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioOutput.hpp"
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "engine/audio/AudioSystem.hpp"
 
 #include "engine/audio/AudioSource.hpp"
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/services/Time.hpp"
 
 #include <algorithm>

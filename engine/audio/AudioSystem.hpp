@@ -6,8 +6,8 @@
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioOutput.hpp"
 #include "engine/audio/DeferredOutput.hpp"
-#include "engine/core/Ref.hpp"
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 
 #include <map>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "engine/audio/AudioOutput.hpp"
 
 #include "engine/audio/WaveFile.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
 #include "engine/platform/SharedLibrary.hpp"
 
 #include <SDL.h>

@@ -1,12 +1,12 @@
 #include "engine/content/AssetBundle.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/PrefabAsset.hpp"
-#include "engine/core/SceneBuilder.hpp"
-#include "engine/core/SceneDocument.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/frame/SceneManager.hpp"
+#include "engine/core/scene/PrefabAsset.hpp"
+#include "engine/core/scene/SceneBuilder.hpp"
+#include "engine/core/scene/SceneDocument.hpp"
 
 #include <algorithm>
 #include <filesystem>

@@ -5,7 +5,7 @@
 // asked for, so a bundle costs about its size in memory, not the many times a tree does.
 #pragma once
 
-#include "engine/core/Prefab.hpp"
+#include "engine/core/scene/Prefab.hpp"
 
 #include <memory>
 #include <string>

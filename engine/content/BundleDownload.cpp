@@ -2,8 +2,8 @@
 
 #include "engine/content/ContentSystem.hpp"
 #include "engine/content/detail/DownloadWorker.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
 
 #include <cassert>
 

@@ -6,7 +6,7 @@
 
 #include "engine/content/AssetBundle.hpp"
 #include "engine/content/BundleCache.hpp"
-#include "engine/core/Coroutine.hpp"
+#include "engine/core/object/Coroutine.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "engine/content/BundleDownload.hpp"
 #include "engine/content/detail/DownloadWorker.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
 
 namespace engine {
 

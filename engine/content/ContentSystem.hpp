@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/content/BundleCache.hpp"
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 
 #include <cstddef>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "engine/input/InputModule.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/input/InputSystem.hpp"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #include "engine/input/InputScript.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/services/Assets.hpp"
 

@@ -1,7 +1,7 @@
 #include "engine/input/InputSystem.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
 
 namespace engine {
 

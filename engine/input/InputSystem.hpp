@@ -3,7 +3,7 @@
 // fill, and turns that queue into the frame's state in step 1.
 #pragma once
 
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 #include "engine/input/InputScript.hpp"
 #include "engine/input/InputState.hpp"
 #include "engine/platform/InputEvent.hpp"

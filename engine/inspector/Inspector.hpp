@@ -10,8 +10,8 @@
 // (the pointer over its window, a field being typed in), those events do not reach the game.
 #pragma once
 
-#include "engine/core/Ref.hpp"
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 
 #include <memory>
 #include <string>

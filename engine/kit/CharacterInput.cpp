@@ -1,7 +1,7 @@
 #include "engine/kit/CharacterInput.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/kit/MovementController.hpp"
 #include "engine/kit/TouchControlsRig.hpp"

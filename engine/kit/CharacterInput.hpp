@@ -4,7 +4,7 @@
 // rig is shown; otherwise, and while disabled, the inputs are released.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "engine/kit/FollowCamera.hpp"
 
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/services/Time.hpp"
 
 #include <cmath>

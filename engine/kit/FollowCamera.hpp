@@ -5,7 +5,7 @@
 // instead of showing what lies beyond; the camera keeps its direction.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <glm/glm.hpp>
 

@@ -1,7 +1,7 @@
 #include "engine/kit/KitModule.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/kit/CharacterInput.hpp"
 #include "engine/kit/FollowCamera.hpp"
 #include "engine/kit/MovementController.hpp"

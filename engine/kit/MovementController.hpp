@@ -6,7 +6,7 @@
 // Disabled, it leaves the body to the physics.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <glm/glm.hpp>
 

@@ -2,7 +2,7 @@
 // button). Hidden, it lets go.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/ui/PointerHandler.hpp"
 
 namespace engine {

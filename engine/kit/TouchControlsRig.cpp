@@ -1,7 +1,7 @@
 #include "engine/kit/TouchControlsRig.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/kit/TouchButton.hpp"
 #include "engine/kit/TouchJoystick.hpp"
 

@@ -3,7 +3,7 @@
 // is shown; the play modes show it at the go signal.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <glm/glm.hpp>
 

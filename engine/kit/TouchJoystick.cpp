@@ -1,6 +1,6 @@
 #include "engine/kit/TouchJoystick.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/RectTransform.hpp"
 

@@ -3,7 +3,7 @@
 // the radius (x right, y up, length at most 1). Hidden, it lets go.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/ui/PointerHandler.hpp"
 
 #include <glm/glm.hpp>

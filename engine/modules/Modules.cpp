@@ -2,9 +2,9 @@
 
 #include "engine/anim/AnimModule.hpp"
 #include "engine/content/ContentSystem.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/kit/KitModule.hpp"
 #include "engine/nav/NavModule.hpp"

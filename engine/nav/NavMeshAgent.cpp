@@ -1,7 +1,7 @@
 #include "engine/nav/NavMeshAgent.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/nav/NavigationSystem.hpp"
 
 namespace engine {

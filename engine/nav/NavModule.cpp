@@ -1,7 +1,7 @@
 #include "engine/nav/NavModule.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/nav/NavigationSystem.hpp"
 

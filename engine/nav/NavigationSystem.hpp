@@ -5,7 +5,7 @@
 // their objects. Game code uses NavMeshAgent, not this.
 #pragma once
 
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 
 #include <glm/glm.hpp>
 

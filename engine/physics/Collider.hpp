@@ -4,8 +4,8 @@
 // objects). The object's scale scales the shape.
 #pragma once
 
-#include "engine/core/Component.hpp"
-#include "engine/core/Listed.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <glm/glm.hpp>
 

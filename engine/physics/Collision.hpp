@@ -1,7 +1,7 @@
 // Collision: what onCollisionEnter/Exit hear about the other side of a contact.
 #pragma once
 
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
 
 #include <glm/glm.hpp>
 

@@ -3,7 +3,7 @@
 // order. It knows nothing of the simulation that finds the pairs.
 #pragma once
 
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Collision.hpp"
 

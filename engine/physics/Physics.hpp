@@ -1,8 +1,8 @@
 // Physics: queries against the colliders of the running engine's physics world.
 #pragma once
 
-#include "engine/core/Ray.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ray.hpp"
+#include "engine/core/base/Ref.hpp"
 
 #include <glm/glm.hpp>
 

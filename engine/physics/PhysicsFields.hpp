@@ -2,7 +2,7 @@
 // RigidbodyConstraints field registers its fields.
 #pragma once
 
-#include "engine/core/FieldCodec.hpp"
+#include "engine/core/object/FieldCodec.hpp"
 #include "engine/physics/Rigidbody.hpp"
 
 #include <array>

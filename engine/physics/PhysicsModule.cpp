@@ -1,7 +1,7 @@
 #include "engine/physics/PhysicsModule.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/MeshCollider.hpp"

@@ -17,11 +17,11 @@
 // different owners is looked at, kinematic ones included.
 #include "engine/physics/PhysicsWorld.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Scene.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/ContactTracker.hpp"
 #include "engine/physics/Rigidbody.hpp"

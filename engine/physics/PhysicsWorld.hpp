@@ -5,7 +5,7 @@
 // they are enabled; game code uses Rigidbody, the colliders and Physics, not this.
 #pragma once
 
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 #include "engine/physics/Collision.hpp"
 #include "engine/physics/CollisionLayers.hpp"
 #include "engine/physics/Physics.hpp"

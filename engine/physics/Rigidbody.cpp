@@ -1,6 +1,6 @@
 #include "engine/physics/Rigidbody.hpp"
 
-#include "engine/core/LoadContext.hpp"
+#include "engine/core/object/LoadContext.hpp"
 #include "engine/physics/PhysicsFields.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 

@@ -3,8 +3,8 @@
 // fields are read by the physics world before every fixed step and written back after it.
 #pragma once
 
-#include "engine/core/Component.hpp"
-#include "engine/core/Listed.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -1,6 +1,6 @@
 #include "engine/physics/Rigidbody2D.hpp"
 
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
 namespace engine {

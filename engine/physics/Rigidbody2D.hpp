@@ -3,8 +3,8 @@
 // velocity are applied at fixed steps.
 #pragma once
 
-#include "engine/core/Component.hpp"
-#include "engine/core/Listed.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <glm/glm.hpp>
 

@@ -1,6 +1,6 @@
 #include "engine/render/Camera.hpp"
 
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/render/RenderSystem.hpp"
 

@@ -3,9 +3,9 @@
 // bottom-left corner of the window, y up; depths are world units along the view axis.
 #pragma once
 
-#include "engine/core/Component.hpp"
-#include "engine/core/Listed.hpp"
-#include "engine/core/Ray.hpp"
+#include "engine/core/base/Ray.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <glm/glm.hpp>
 

@@ -1,6 +1,6 @@
 #include "engine/render/Light.hpp"
 
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/render/RenderSystem.hpp"
 
 namespace engine {

@@ -2,8 +2,8 @@
 // first enabled light with shadows casts the shadow map.
 #pragma once
 
-#include "engine/core/Component.hpp"
-#include "engine/core/Listed.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <glm/glm.hpp>
 

@@ -2,8 +2,8 @@
 // colour, lit by the scene's lights, casting and receiving shadows.
 #pragma once
 
-#include "engine/core/Component.hpp"
-#include "engine/core/Listed.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 #include "engine/render/Mesh.hpp"
 
 #include <glm/glm.hpp>

@@ -1,6 +1,6 @@
 #include "engine/render/Painter.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/render/GlInternal.hpp"
 #include "engine/render/Picture.hpp"

@@ -1,7 +1,7 @@
 #include "engine/render/RenderModule.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"

@@ -6,7 +6,7 @@
 // register on enable and leave on disable) and the scene's render settings.
 #pragma once
 
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/render/Renderer.hpp"
 

@@ -7,9 +7,9 @@
 // right-handed view and culls with GL_CCW.
 #include "engine/render/Renderer.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/GlInternal.hpp"
 #include "engine/render/Light.hpp"

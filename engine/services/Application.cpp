@@ -1,8 +1,8 @@
 #include "engine/services/Application.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Trace.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/base/Trace.hpp"
+#include "engine/core/frame/Engine.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,7 +1,7 @@
 #include "engine/services/Assets.hpp"
 #include "engine/assets/AssetFiles.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/services/Time.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 
 namespace engine {
 

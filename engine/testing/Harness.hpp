@@ -3,12 +3,12 @@
 // JSON text or files under assets/ and runs frames or seconds.
 #pragma once
 
-#include "engine/core/ClassState.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/Trace.hpp"
+#include "engine/core/base/ClassState.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/base/Trace.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Scene.hpp"
 
 #include <nlohmann/json.hpp>
 

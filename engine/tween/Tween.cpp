@@ -1,9 +1,9 @@
 #include "engine/tween/Tween.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Math.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/base/Math.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/tween/TweenSystem.hpp"
 #include "engine/ui/RectTransform.hpp"
 

@@ -1,6 +1,6 @@
 #include "engine/tween/TweenModule.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/tween/TweenSystem.hpp"
 
 namespace engine {

@@ -2,8 +2,8 @@
 // they were started.
 #pragma once
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/frame/Subsystem.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/tween/Easing.hpp"
 #include "engine/tween/LoopMode.hpp"
 

@@ -3,7 +3,7 @@
 // Events run at the start of the frame's update step.
 #pragma once
 
-#include "engine/core/Event.hpp"
+#include "engine/core/scene/Event.hpp"
 #include "engine/ui/Selectable.hpp"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "engine/ui/Canvas.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/ui/UiSystem.hpp"
 

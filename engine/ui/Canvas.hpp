@@ -5,8 +5,8 @@
 // own rectangle is the whole screen, whatever RectTransform it has.
 #pragma once
 
-#include "engine/core/Component.hpp"
-#include "engine/core/Listed.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 #include <glm/glm.hpp>
 

@@ -4,8 +4,8 @@
 // The first enabled event system's settings apply.
 #pragma once
 
-#include "engine/core/Component.hpp"
-#include "engine/core/Listed.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // their graphics through a state colour that is not part of the saved colour.
 #pragma once
 
-#include "engine/core/Component.hpp"
+#include "engine/core/object/Component.hpp"
 #include "engine/ui/Rect.hpp"
 
 #include <glm/glm.hpp>

@@ -4,7 +4,7 @@
 // clicks; a drag to the first that has a drag handler.
 #pragma once
 
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
 
 #include <glm/glm.hpp>
 

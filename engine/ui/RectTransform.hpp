@@ -14,7 +14,7 @@
 // "position" does.
 #pragma once
 
-#include "engine/core/Component.hpp"
+#include "engine/core/object/Component.hpp"
 #include "engine/ui/Rect.hpp"
 
 #include <glm/glm.hpp>

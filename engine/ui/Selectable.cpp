@@ -1,6 +1,6 @@
 #include "engine/ui/Selectable.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/UiSystem.hpp"
 

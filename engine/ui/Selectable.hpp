@@ -4,9 +4,9 @@
 // (held down on it) and disabled.
 #pragma once
 
-#include "engine/core/Component.hpp"
-#include "engine/core/Listed.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/Listed.hpp"
 #include "engine/ui/PointerHandler.hpp"
 
 #include <glm/glm.hpp>

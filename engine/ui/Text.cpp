@@ -1,7 +1,7 @@
 #include "engine/ui/Text.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Trace.hpp"
+#include "engine/core/base/Trace.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/render/Painter.hpp"
 
 namespace engine {

@@ -3,7 +3,7 @@
 // argument unless they give their own. The graphic (a check mark) shows while on.
 #pragma once
 
-#include "engine/core/Event.hpp"
+#include "engine/core/scene/Event.hpp"
 #include "engine/ui/Selectable.hpp"
 
 namespace engine {

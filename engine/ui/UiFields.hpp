@@ -2,7 +2,7 @@
 // by the files that register such fields, so that component headers stay free of JSON.
 #pragma once
 
-#include "engine/core/FieldCodec.hpp"
+#include "engine/core/object/FieldCodec.hpp"
 #include "engine/ui/Rect.hpp"
 
 namespace engine {

@@ -11,7 +11,7 @@
 // right for fields anyone may write (anchors, sizes, sorting orders).
 #pragma once
 
-#include "engine/core/Object.hpp"
+#include "engine/core/base/Object.hpp"
 #include "engine/ui/Rect.hpp"
 
 #include <glm/glm.hpp>

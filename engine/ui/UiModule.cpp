@@ -1,10 +1,10 @@
 #include "engine/ui/UiModule.hpp"
 
-#include "engine/core/EventFields.hpp"
+#include "engine/core/scene/EventFields.hpp"
 #include "engine/ui/UiFields.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"

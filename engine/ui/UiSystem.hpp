@@ -7,8 +7,8 @@
 // systems and selectables (they register on enable and leave on disable).
 #pragma once
 
-#include "engine/core/Ref.hpp"
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 #include "engine/ui/PointerHandler.hpp"
 #include "engine/ui/UiLayout.hpp"
 

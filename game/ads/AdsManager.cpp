@@ -5,8 +5,8 @@
 #include "game/data/Rewards.hpp"
 
 #include "engine/adservice/AdService.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/SceneManager.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/services/Application.hpp"
 #include "engine/services/PlayerPrefs.hpp"

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "engine/adservice/AdTypes.hpp"
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 #include "game/data/Constants.hpp"
 #include "game/data/Keys.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
 #include "engine/services/Application.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 #include "engine/services/Time.hpp"

@@ -7,9 +7,9 @@
 
 #include "game/data/CashOffer.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/ui/Text.hpp"
 
 #include <cstdint>

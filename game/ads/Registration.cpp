@@ -4,8 +4,8 @@
 #include "game/ads/ChestByTime.hpp"
 #include "game/ads/FreeCash.hpp"
 
-#include "engine/core/ClassState.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/base/ClassState.hpp"
+#include "engine/core/object/Reflection.hpp"
 
 namespace game::ads {
 

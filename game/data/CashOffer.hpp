@@ -3,7 +3,7 @@
 // it needs nothing of the folder the offer lives in.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace game::data {
 

@@ -1,6 +1,6 @@
 #include "game/data/SceneChange.hpp"
 
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/frame/SceneManager.hpp"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 // the camera can pick it.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <string>
 

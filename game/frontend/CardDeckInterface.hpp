@@ -13,9 +13,9 @@
 
 #include "game/frontend/Card.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ray.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ray.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <glm/glm.hpp>
 

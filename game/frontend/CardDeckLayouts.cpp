@@ -2,8 +2,8 @@
 
 #include "game/frontend/CardDeckMath.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 
 namespace game::frontend {
 

@@ -2,8 +2,8 @@
 // on one of its children. The deck shows it, fills it and moves it to the mouse.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/ui/Text.hpp"
 
 #include <glm/glm.hpp>

@@ -3,9 +3,9 @@
 #include "game/data/Keys.hpp"
 
 #include "engine/audio/AudioFields.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Reflection.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/SceneManager.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 
 #include <algorithm>

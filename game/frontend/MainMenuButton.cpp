@@ -3,7 +3,7 @@
 #include "game/ads/AdsManager.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
 
 #include <string_view>
 

@@ -2,9 +2,9 @@
 // privacy policy, social page and free cash — each showing its popup.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 namespace game::frontend {
 

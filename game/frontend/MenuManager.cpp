@@ -7,9 +7,9 @@
 #include "game/frontend/RateUS_Popup.hpp"
 
 #include "engine/audio/AudioSource.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/base/Log.hpp"
 #include "engine/services/PlayerPrefs.hpp"
+#include "engine/services/Random.hpp"
 
 #include <string>
 

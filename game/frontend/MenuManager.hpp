@@ -3,9 +3,9 @@
 // play button loads, and lets the ad facade stop and restart the music around a video.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/ui/Image.hpp"
 
 #include <string>

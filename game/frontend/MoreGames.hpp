@@ -3,7 +3,7 @@
 // scene uses; a leading underscore and capital is reserved in C++.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace game::frontend {
 

@@ -2,7 +2,7 @@
 
 #include "game/frontend/GenericPopup.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
 
 #include <string_view>
 

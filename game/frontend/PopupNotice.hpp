@@ -5,8 +5,8 @@
 
 #include "game/data/CashOffer.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "game/ads/AdsManager.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/services/Application.hpp"
 
 namespace game::frontend {

@@ -2,7 +2,7 @@
 // page (its own address, not the one AdsManager::privacyPolicy opens).
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <string>
 

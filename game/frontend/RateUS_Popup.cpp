@@ -1,7 +1,7 @@
 #include "game/frontend/RateUS_Popup.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/SceneManager.hpp"
 #include "engine/services/Application.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 

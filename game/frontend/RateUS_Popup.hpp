@@ -5,9 +5,9 @@
 
 #include "game/data/Keys.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <string>
 #include <string_view>

@@ -17,8 +17,8 @@
 #include "game/frontend/facebook.hpp"
 #include "game/frontend/popupExit.hpp"
 
-#include "engine/core/ClassState.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/base/ClassState.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 

@@ -4,9 +4,9 @@
 #include "game/data/Keys.hpp"
 #include "game/data/Rewards.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/SceneManager.hpp"
+#include "engine/core/object/Scene.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 

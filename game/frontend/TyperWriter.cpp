@@ -1,7 +1,7 @@
 #include "game/frontend/TyperWriter.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 namespace game::frontend {
 

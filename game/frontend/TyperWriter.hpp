@@ -4,8 +4,8 @@
 // it appends the rest at once, so the next showing reads in full.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/ui/Text.hpp"
 
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "game/ads/AdsManager.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/platform/DeviceBridge.hpp"
 #include "engine/services/Application.hpp"
 

@@ -3,7 +3,7 @@
 // on the network's web site.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "game/frontend/popupExit.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/services/Application.hpp"
+#include "engine/services/Random.hpp"
 #include "engine/ui/Text.hpp"
 
 namespace game::frontend {

@@ -2,8 +2,8 @@
 // descriptions at random; yes quits, no closes.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <string>
 #include <vector>

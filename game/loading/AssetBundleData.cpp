@@ -1,6 +1,6 @@
 #include "game/loading/AssetBundleData.hpp"
 
-#include "engine/core/Reflection.hpp"
+#include "engine/core/object/Reflection.hpp"
 
 namespace game::loading {
 

@@ -1,9 +1,9 @@
 #include "game/loading/LoadAssetBundles.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Prefab.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/SceneManager.hpp"
+#include "engine/core/object/Scene.hpp"
+#include "engine/core/scene/Prefab.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/services/Application.hpp"
 #include "engine/services/Assets.hpp"

@@ -7,9 +7,9 @@
 
 #include "game/loading/AssetBundleData.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 

@@ -1,6 +1,6 @@
 #include "game/loading/Loading.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <sstream>
 #include <utility>

@@ -3,9 +3,9 @@
 // and a percentage text until the scene is there; then it removes itself.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/frame/SceneManager.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 

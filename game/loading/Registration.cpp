@@ -4,8 +4,8 @@
 #include "game/loading/LoadAssetBundles.hpp"
 #include "game/loading/Loading.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Reflection.hpp"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 #include "game/match/Manager.hpp"
 
 #include "engine/anim/Animator.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/physics/Collision.hpp"
 #include "engine/physics/Rigidbody.hpp"

@@ -3,8 +3,8 @@
 // a target, and reacts to push-back obstacles and rotating platforms.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace engine {
 class GameObject;

@@ -2,8 +2,8 @@
 // markers and turn while it brushes an obstacle.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace game::match {
 

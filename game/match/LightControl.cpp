@@ -1,9 +1,9 @@
 #include "game/match/LightControl.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/render/Light.hpp"
+#include "engine/services/Random.hpp"
 
 namespace game::match {
 

@@ -2,7 +2,7 @@
 // intensity drawn between 4 and 5.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace game::match {
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "engine/audio/AudioClip.hpp"
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Prefab.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/scene/Prefab.hpp"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "game/match/PlayerController.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/services/Time.hpp"

@@ -1,8 +1,8 @@
 // PlayerController: moves a flat (2D) body by the "Horizontal" and "Vertical" axes.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace engine {
 class Rigidbody2D;

@@ -5,7 +5,7 @@
 #include "game/data/SceneChange.hpp"
 #include "game/data/Scenes.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 
 namespace game::match {

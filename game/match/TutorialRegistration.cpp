@@ -7,7 +7,7 @@
 #include "game/match/tutorialEnemy.hpp"
 
 #include "engine/anim/Animator.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 

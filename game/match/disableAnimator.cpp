@@ -1,6 +1,6 @@
 #include "game/match/disableAnimator.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 namespace game::match {
 

@@ -2,8 +2,8 @@
 // the tutorial, then swaps in the working one.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace engine {
 class GameObject;

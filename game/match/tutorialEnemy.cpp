@@ -1,9 +1,9 @@
 #include "game/match/tutorialEnemy.hpp"
 
 #include "engine/anim/Animator.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/Collision.hpp"

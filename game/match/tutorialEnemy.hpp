@@ -4,8 +4,8 @@
 // and shows the message half a second later.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace engine {
 class Animator;

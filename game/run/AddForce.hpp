@@ -2,8 +2,8 @@
 // ten seconds or when it falls into a revive zone.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace engine {
 class Rigidbody;

@@ -1,7 +1,7 @@
 #include "game/run/FallingTiles.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/physics/Collision.hpp"
 
 #include <glm/glm.hpp>

@@ -2,8 +2,8 @@
 // steps on it.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Coroutine.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/Coroutine.hpp"
 
 namespace game::run {
 

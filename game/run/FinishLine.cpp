@@ -3,8 +3,8 @@
 #include "game/run/EnemyControllerRun.hpp"
 #include "game/run/RunManager.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 
 namespace game::run {

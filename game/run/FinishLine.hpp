@@ -2,7 +2,7 @@
 // three entries and loses as the fourth or later.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace game::run {
 

@@ -1,7 +1,7 @@
 #include "game/run/GateRotation.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/services/Time.hpp"
 

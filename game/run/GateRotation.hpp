@@ -2,7 +2,7 @@
 // second in the negative sense for each runner inside.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace game::run {
 

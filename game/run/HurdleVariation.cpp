@@ -1,8 +1,8 @@
 #include "game/run/HurdleVariation.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/services/Random.hpp"
 
 namespace game::run {
 

@@ -2,9 +2,9 @@
 // second, with a random gap of up to half a second between two.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Coroutine.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/Coroutine.hpp"
 
 #include <vector>
 

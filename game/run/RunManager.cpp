@@ -9,13 +9,13 @@
 
 #include "engine/anim/Animator.hpp"
 #include "engine/audio/AudioSource.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Random.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/kit/FollowCamera.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/services/PlayerPrefs.hpp"
+#include "engine/services/Random.hpp"
 
 #include <string>
 

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "engine/audio/AudioClip.hpp"
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Coroutine.hpp"
-#include "engine/core/Prefab.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/Coroutine.hpp"
+#include "engine/core/scene/Prefab.hpp"
 
 #include <vector>
 

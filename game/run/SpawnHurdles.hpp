@@ -2,9 +2,9 @@
 // delay / 1.3 seconds, for as long as the scene lives.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Coroutine.hpp"
-#include "engine/core/Prefab.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/Coroutine.hpp"
+#include "engine/core/scene/Prefab.hpp"
 
 namespace game::run {
 

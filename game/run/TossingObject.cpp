@@ -2,8 +2,8 @@
 
 #include "game/run/applyForce.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/physics/Collision.hpp"
 
 namespace game::run {

@@ -1,7 +1,7 @@
 // TossingObject: a hazard that throws back any runner that hits it.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace game::run {
 

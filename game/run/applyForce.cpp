@@ -3,9 +3,9 @@
 #include "game/run/EnemyControllerRun.hpp"
 #include "game/run/RunManager.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/kit/CharacterInput.hpp"
 #include "engine/kit/MovementController.hpp"
 #include "engine/nav/NavMeshAgent.hpp"

@@ -3,8 +3,8 @@
 // opens the revive offer in a revive zone.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <glm/vec3.hpp>
 

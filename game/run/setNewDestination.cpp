@@ -2,10 +2,10 @@
 
 #include "game/run/EnemyControllerRun.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/services/Random.hpp"
 
 namespace game::run {
 

@@ -2,8 +2,8 @@
 // through it one of its way points, drawn at random.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <vector>
 

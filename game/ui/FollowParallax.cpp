@@ -1,7 +1,7 @@
 #include "game/ui/FollowParallax.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/Transform.hpp"
 
 namespace game::ui {
 

@@ -3,7 +3,7 @@
 
 #include "game/ui/UIParallax.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 namespace game::ui {
 

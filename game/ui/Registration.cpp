@@ -9,7 +9,7 @@
 #include "game/ui/UIParallax.hpp"
 #include "game/ui/uiSCrollerAdjustment.hpp"
 
-#include "engine/core/Reflection.hpp"
+#include "engine/core/object/Reflection.hpp"
 
 namespace game::ui {
 

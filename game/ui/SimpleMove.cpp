@@ -1,8 +1,8 @@
 #include "game/ui/SimpleMove.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/tween/Tween.hpp"
 
 namespace game::ui {

@@ -2,8 +2,8 @@
 // puts it back where it was created when it is hidden.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/tween/Easing.hpp"
 #include "engine/tween/LoopMode.hpp"
 #include "engine/ui/RectTransform.hpp"

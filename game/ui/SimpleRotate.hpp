@@ -3,9 +3,9 @@
 // spin of the one before.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/tween/Easing.hpp"
 #include "engine/tween/Tween.hpp"
 

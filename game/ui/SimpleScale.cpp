@@ -1,7 +1,7 @@
 #include "game/ui/SimpleScale.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/tween/Tween.hpp"
 
 namespace game::ui {

@@ -2,8 +2,8 @@
 // shown, and folds it flat again when it is hidden.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/tween/Easing.hpp"
 #include "engine/ui/RectTransform.hpp"
 

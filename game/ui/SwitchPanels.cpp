@@ -1,6 +1,6 @@
 #include "game/ui/SwitchPanels.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
 #include "engine/ui/Toggle.hpp"
 
 namespace game::ui {

@@ -1,9 +1,9 @@
 // SwitchPanels: on a toggle, shows Menu while it is on and Panel while it is off.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 namespace game::ui {
 

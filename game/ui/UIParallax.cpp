@@ -1,7 +1,7 @@
 #include "game/ui/UIParallax.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/services/Time.hpp"
 
 namespace game::ui {

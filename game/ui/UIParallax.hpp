@@ -4,8 +4,8 @@
 // ConstantParallax and FollowParallax decide the direction.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/ui/Image.hpp"
 
 #include <glm/glm.hpp>

@@ -1,6 +1,6 @@
 #include "game/ui/uiSCrollerAdjustment.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
 #include "engine/platform/Screen.hpp"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 // density, so a drag needs the same distance under the finger on every screen.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Ref.hpp"
+#include "engine/core/base/Ref.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/ui/EventSystem.hpp"
 
 namespace game::ui {

@@ -2,7 +2,7 @@
 // the JSON path and the reason, and each motion moves its target as described.
 #include "engine/anim/AnimationDescription.hpp"
 #include "engine/anim/detail/AnimationJson.hpp"
-#include "engine/core/Math.hpp"
+#include "engine/core/base/Math.hpp"
 
 #include <gtest/gtest.h>
 

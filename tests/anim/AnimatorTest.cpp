@@ -4,10 +4,10 @@
 // own motions alone pose it, and poses the game changes put back.
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/detail/AnimationJson.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Math.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/base/Math.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/services/Time.hpp"
 #include "engine/testing/Harness.hpp"
 

@@ -2,8 +2,8 @@
 // replays restart, and missing or broken clips are reported without stopping the game.
 #include "engine/audio/AudioSource.hpp"
 #include "engine/audio/AudioSystem.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/services/Time.hpp"
 #include "engine/testing/Harness.hpp"
 

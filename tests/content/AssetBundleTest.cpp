@@ -2,10 +2,10 @@
 // it would), prefabs that outlive their bundle, and scenes that load by name only while
 // their bundle is loaded.
 #include "engine/content/AssetBundle.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/frame/SceneManager.hpp"
 #include "engine/testing/Harness.hpp"
 
-#include "engine/core/PrefabAsset.hpp"
+#include "engine/core/scene/PrefabAsset.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The per-frame lists and the coroutine queues keep the fixed order while what is
 // runnable or waiting changes in the middle of a pass.
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/services/Time.hpp"
 #include "engine/testing/Harness.hpp"
 

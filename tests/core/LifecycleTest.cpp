@@ -1,8 +1,8 @@
 // Lifecycle order, activation, destruction, Ref and exception containment.
 #include "TestComponents.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/frame/SceneManager.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>
@@ -273,6 +273,53 @@ TEST_F(SceneLoadTest, ARefusedAsyncLoadEndsWithItsReason) {
     }
     h.runFrames(3);
     EXPECT_EQ(SceneManager::activeScene().name(), "start");
+}
+
+// The log and trace stand below the objects and the engine: a line names its object or
+// component through the object itself, and reaches the running engine's trace.
+TEST_F(LifecycleTest, LogLinesNameTheirObjectOrComponentInTheCaptureAndTheTrace) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+        {"name": "P", "children": [
+            {"name": "C", "components": [{"type": "test.Recorder", "label": "c"}]}]}
+    ]})"),
+              "");
+    auto* c = h.component<Recorder>("P/C");
+    ASSERT_NE(c, nullptr);
+    Log::warning("about the recorder", c);
+    Log::info("about the parent", h.find("P"));
+    Log::info("about nothing");
+    const auto& lines = h.logs();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3].context, "test.Recorder on 'P/C'");
+    EXPECT_EQ(lines[lines.size() - 2].context, "P");
+    EXPECT_EQ(lines.back().context, "");
+    auto logs = h.events("log");
+    ASSERT_GE(logs.size(), 3u);
+    EXPECT_EQ(logs[logs.size() - 3]["context"], "test.Recorder on 'P/C'");
+    EXPECT_EQ(logs[logs.size() - 2]["context"], "P");
+    EXPECT_FALSE(logs.back().contains("context"));
+}
+
+// An engine made while another runs hands the trace, time and world back when it ends.
+TEST_F(LifecycleTest, AnInnerEngineHandsTheTraceAndWorldBack) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [{"name": "A"}]})"), "");
+    h.runFrames(3);
+    {
+        engine::testing::Harness inner;
+        ASSERT_EQ(inner.loadSceneText(R"({"objects": [{"name": "B"}]})"), "");
+        Trace::event("inner");
+        EXPECT_EQ(inner.events("inner").size(), 1u);
+        EXPECT_EQ(GameObject::find("A"), nullptr);
+        EXPECT_NE(GameObject::find("B"), nullptr);
+    }
+    Trace::event("outer");
+    createGameObject("Made");
+    EXPECT_EQ(h.events("inner").size(), 0u);
+    ASSERT_EQ(h.events("outer").size(), 1u);
+    EXPECT_EQ(h.events("outer")[0]["f"], 3);
+    EXPECT_NE(GameObject::find("A"), nullptr);
+    EXPECT_NE(GameObject::find("Made"), nullptr);
+    EXPECT_EQ(GameObject::find("B"), nullptr);
 }
 
 TEST(LogWindow, KeepsTheRecentLinesWithinTwiceTheWindow) {

@@ -1,11 +1,11 @@
 // A listed component is in its system's list while it is enabled on an active object, in
 // the order of enabling, and out of it once disabled, hidden or destroyed, even when a
 // subclass's onDisable never reaches the base or the list is being walked.
-#include "engine/core/Listed.hpp"
-#include "engine/core/ComponentList.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/object/Listed.hpp"
+#include "engine/core/base/ComponentList.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/frame/Subsystem.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Component look-up answers what dynamic_cast would, whatever the order in which types
 // are first asked about, and however many types a query meets.
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>

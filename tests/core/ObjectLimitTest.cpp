@@ -3,11 +3,12 @@
 // one error naming its caller, and the frames go on; a scene file too large is refused.
 #include "TestComponents.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Prefab.hpp"
-#include "engine/core/Scene.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Scene.hpp"
+#include "engine/core/scene/Prefab.hpp"
+#include "engine/core/scene/PrefabFields.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>

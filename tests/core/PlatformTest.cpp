@@ -1,14 +1,14 @@
 // Random, preferences through the engine, links, the device bridge and the wall clock.
-#include "engine/core/Engine.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/platform/DeviceBridge.hpp"
 #include "engine/services/Application.hpp"
 #include "engine/services/PlayerPrefs.hpp"
+#include "engine/services/Random.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Trace.hpp"
+#include "engine/core/base/Trace.hpp"
 #include "engine/services/Assets.hpp"
 #include "engine/services/Time.hpp"
 

@@ -1,9 +1,9 @@
 // Scene and prefab files: every field kind, references, prefabs, copies and broken files.
 #include "TestComponents.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Prefab.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/scene/Prefab.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>

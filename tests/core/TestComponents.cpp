@@ -1,6 +1,7 @@
 #include "TestComponents.hpp"
 
-#include "engine/core/EventFields.hpp"
+#include "engine/core/scene/EventFields.hpp"
+#include "engine/core/scene/PrefabFields.hpp"
 #include "engine/services/Time.hpp"
 
 namespace coretest {

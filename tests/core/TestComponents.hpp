@@ -1,10 +1,10 @@
 // Small components that record what the engine calls on them.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Event.hpp"
-#include "engine/core/Prefab.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/Reflection.hpp"
+#include "engine/core/scene/Event.hpp"
+#include "engine/core/scene/Prefab.hpp"
 
 #include <filesystem>
 #include <fstream>

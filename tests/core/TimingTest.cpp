@@ -1,7 +1,7 @@
 // Exact timings of named operations, coroutines, fixed steps and the time scale.
 #include "TestComponents.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/services/Time.hpp"
 #include "engine/testing/Harness.hpp"
 

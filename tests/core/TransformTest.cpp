@@ -1,7 +1,7 @@
 // Transform: world and local poses, parenting, rotations.
-#include "engine/core/Transform.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Math.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/base/Math.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>

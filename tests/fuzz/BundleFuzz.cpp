@@ -4,8 +4,8 @@
 #include "FuzzSupport.hpp"
 
 #include "engine/content/AssetBundle.hpp"
-#include "engine/core/Prefab.hpp"
-#include "engine/core/PrefabAsset.hpp"
+#include "engine/core/scene/Prefab.hpp"
+#include "engine/core/scene/PrefabAsset.hpp"
 
 #include <cstdlib>
 

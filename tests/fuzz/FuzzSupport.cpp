@@ -1,9 +1,9 @@
 #include "FuzzSupport.hpp"
 
-#include "engine/core/ClassState.hpp"
-#include "engine/core/EngineInternal.hpp"
-#include "engine/core/Reflection.hpp"
-#include "engine/core/Trace.hpp"
+#include "engine/core/base/ClassState.hpp"
+#include "engine/core/base/Trace.hpp"
+#include "engine/core/frame/EngineInternal.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 #include "engine/testing/Harness.hpp"
 #include "game/Register.hpp"

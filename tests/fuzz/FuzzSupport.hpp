@@ -2,7 +2,7 @@
 // repository's assets, and one headless engine with every module and game type, made once.
 #pragma once
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 
 #include <cstddef>
 #include <cstdint>

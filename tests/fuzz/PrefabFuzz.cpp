@@ -2,7 +2,7 @@
 // reference to it would be. Nested prefabs reach the real ones.
 #include "FuzzSupport.hpp"
 
-#include "engine/core/Prefab.hpp"
+#include "engine/core/scene/Prefab.hpp"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include "FuzzSupport.hpp"
 
 #include "app/FieldOverrides.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/SceneBuilder.hpp"
+#include "engine/core/object/Scene.hpp"
+#include "engine/core/scene/SceneBuilder.hpp"
 
 #include <string>
 

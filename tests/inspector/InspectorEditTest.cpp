@@ -1,7 +1,7 @@
 // The inspector's edit path writes a field through its codec as --set does, refuses what
 // the field refuses without touching it; headless runs have no inspector at all.
-#include "engine/core/LoadContext.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/object/LoadContext.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/inspector/Inspector.hpp"
 #include "engine/kit/FollowCamera.hpp"
 #include "engine/render/Camera.hpp"

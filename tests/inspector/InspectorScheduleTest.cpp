@@ -1,8 +1,8 @@
 // What the schedule panel lists: pending named operations in the order they come due and
 // waiting routines with what they wait for; looking does not run or drop any of them.
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Pending.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/frame/Pending.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // it, presses on it stay away from the game while presses elsewhere reach it, and a run
 // with it open and looking at everything plays exactly as a run without it. The window
 // needs a display of its own, so the checks run in a child process under Xvfb.
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Reflection.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/Trace.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Trace.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Reflection.hpp"
+#include "engine/core/object/Scene.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/inspector/Inspector.hpp"
 #include "engine/modules/Modules.hpp"

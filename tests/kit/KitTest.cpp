@@ -3,8 +3,8 @@
 // speed, each part able to be disabled, outside forces still throwing the character,
 // and the follow camera.
 #include "engine/anim/Animator.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/Math.hpp"
+#include "engine/core/base/Math.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/kit/CharacterInput.hpp"
 #include "engine/kit/FollowCamera.hpp"

@@ -2,8 +2,8 @@
 // resume, disabling, the body they drive, avoidance that still lets them touch.
 #include "PhysicsTestSupport.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/nav/NavMesh.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/nav/NavigationSystem.hpp"

@@ -2,8 +2,8 @@
 // the body's object), ends when a side goes away, and comes in creation order.
 #include "PhysicsTestSupport.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/SphereCollider.hpp"

@@ -1,7 +1,7 @@
 // Forces, torques, gravity and constraints against the velocity change they must cause.
 #include "PhysicsTestSupport.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/physics/PhysicsFields.hpp"
 #include "engine/physics/Rigidbody.hpp"
 

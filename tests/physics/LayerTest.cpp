@@ -2,7 +2,7 @@
 // every other pair meets as before; the settings reader says what it could not take.
 #include "PhysicsTestSupport.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/detail/CollisionLayersJson.hpp"

@@ -2,7 +2,7 @@
 // when let go; bodies moved by their Transform meet others at their current pose.
 #include "PhysicsTestSupport.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 

@@ -1,7 +1,7 @@
 #include "PhysicsTestSupport.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Reflection.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and helpers that run exact numbers of fixed steps.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Collision.hpp"
 #include "engine/testing/Harness.hpp"

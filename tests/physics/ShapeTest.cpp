@@ -2,9 +2,9 @@
 // triangles every shape gives the navigation baker.
 #include "PhysicsTestSupport.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/MeshCollider.hpp"

@@ -1,6 +1,6 @@
 // The link opener is started with the standard descriptors only, so the files the game
 // holds open are not handed to another program.
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/services/Application.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The shown window's events reach input through the platform's event pump: keys, mouse
 // presses in pixels from the bottom-left, and closing the window quits. The window needs
 // a display of its own, so the checks run in a child process under Xvfb.
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/modules/Modules.hpp"
 #include "engine/platform/Window.hpp"

@@ -2,9 +2,9 @@
 // frames change preferences), are killed at random moments and before each step of a
 // write; after each kill the next launch must load cleanly and hold every change up to
 // the last frame whose end-of-frame write had returned, and nothing of a frame by halves.
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Subsystem.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 #include "engine/prefs/PrefsStore.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 

@@ -1,8 +1,8 @@
 // The camera's conversions between screen points (pixels from the bottom-left, y up)
 // and the world, which camera is the main one, and that each engine keeps its own.
 #include "engine/render/Camera.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/RenderSettings.hpp"

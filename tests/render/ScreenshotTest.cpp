@@ -3,7 +3,7 @@
 // interface on top. Drawing runs in a child process (the window needs its own display,
 // and the GL driver's allocations are not ours to check for leaks).
 #include "engine/render/Screenshot.hpp"
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/modules/Modules.hpp"
 
 #include <gtest/gtest.h>

@@ -28,12 +28,17 @@ def run(files):
 
 # A tree that keeps every rule, including the allowed sibling and private-header uses.
 CLEAN = {
-    "engine/core/Engine.hpp": '#include "engine/time/Clock.hpp"\n#include <glm/glm.hpp>\n',
+    "engine/core/frame/Engine.hpp": '#include "engine/time/Clock.hpp"\n#include <glm/glm.hpp>\n'
+    '#include "engine/core/base/Log.hpp"\n',
+    "engine/core/base/Log.hpp": "#pragma once\n",
+    # An object and its components may include one another: a knot the table allows.
+    "engine/core/object/GameObject.hpp": '#include "engine/core/object/Component.hpp"\n',
+    "engine/core/object/Component.cpp": '#include "engine/core/object/GameObject.hpp"\n',
     "engine/time/Clock.hpp": "#include <chrono>\n",
-    "engine/physics/Collider.hpp": '#include "engine/core/Engine.hpp"\n',
+    "engine/physics/Collider.hpp": '#include "engine/core/frame/Engine.hpp"\n',
     "engine/nav/NavMesh.cpp": '#include "engine/physics/Collider.hpp"\n#include <DetourNavMesh.h>\n',
     "engine/nav/NavMeshInternal.hpp": "#include <DetourNavMesh.h>\n",
-    "engine/nav/NavMesh.hpp": '#include "engine/core/Engine.hpp"\n',
+    "engine/nav/NavMesh.hpp": '#include "engine/core/frame/Engine.hpp"\n',
     "engine/nav/detail/Query.hpp": '#include "engine/nav/NavMeshInternal.hpp"\n',
     "engine/render/Renderer.cpp": '#include "engine/nav/NavMesh.hpp"\n#include "Local.hpp"\n',
     "engine/render/Local.hpp": "#pragma once\n",
@@ -51,7 +56,7 @@ class LayerCheck(unittest.TestCase):
     def test_each_violation_is_reported_at_its_line(self):
         cases = [
             # (file, text, expected "file:line: ..." start, words in the reason)
-            ("engine/time/Time.cpp", '\n#include "engine/core/Engine.hpp"\n',
+            ("engine/time/Time.cpp", '\n#include "engine/core/frame/Engine.hpp"\n',
              "engine/time/Time.cpp:2:", "a layer above"),
             ("engine/physics/Ray.hpp", '#include "engine/render/Camera.hpp"\n',
              "engine/physics/Ray.hpp:1:", "a layer above"),
@@ -59,12 +64,12 @@ class LayerCheck(unittest.TestCase):
              "engine/render/Window.cpp:1:", "sibling"),
             ("engine/physics/Body.cpp", '#include "engine/modules/Modules.hpp"\n',
              "engine/physics/Body.cpp:1:", "a layer above"),
-            ("engine/core/Scene.cpp", '#include "game/match/Manager.hpp"\n',
-             "engine/core/Scene.cpp:1:", "game code"),
+            ("engine/core/object/Scene.cpp", '#include "game/match/Manager.hpp"\n',
+             "engine/core/object/Scene.cpp:1:", "game code"),
             ("game/ads/Types.cpp", '#include "engine/testing/Harness.hpp"\n',
              "game/ads/Types.cpp:1:", "test harness"),
-            ("engine/core/Prefab.hpp", "#include <nlohmann/json.hpp>\n",
-             "engine/core/Prefab.hpp:1:", "nlohmann"),
+            ("engine/core/scene/Prefab.hpp", "#include <nlohmann/json.hpp>\n",
+             "engine/core/scene/Prefab.hpp:1:", "nlohmann"),
             ("engine/physics/World.inl", "#include <btBulletDynamicsCommon.h>\n",
              "engine/physics/World.inl:1:", "Bullet"),
             ("engine/render/Gl.hpp", "#include <GL/glcorearb.h>\n",
@@ -79,16 +84,22 @@ class LayerCheck(unittest.TestCase):
             ("game/match/Bot.cpp", '#include "engine/nav/NavMeshInternal.hpp"\n',
              "game/match/Bot.cpp:1:", "private to engine/nav"),
             ("engine/gadgets/Thing.cpp", "", "engine/gadgets/Thing.cpp:1:", "layer table"),
-            ("engine/core/Thing.cpp", '#include "engine/gadgets/Thing.hpp"\n',
-             "engine/core/Thing.cpp:1:", "layer table"),
+            ("engine/core/frame/Thing.cpp", '#include "engine/gadgets/Thing.hpp"\n',
+             "engine/core/frame/Thing.cpp:1:", "layer table"),
+            # Inside core: an upward include, and a file outside the sub-layer folders.
+            ("engine/core/base/Trace.cpp", '#include "engine/core/frame/Engine.hpp"\n',
+             "engine/core/base/Trace.cpp:1:", "a core layer above"),
+            ("engine/core/object/Transform.cpp", '#include "engine/core/scene/Prefab.hpp"\n',
+             "engine/core/object/Transform.cpp:1:", "a core layer above"),
+            ("engine/core/Thing.hpp", "", "engine/core/Thing.hpp:1:", "sub-layer folder"),
             ("app/main.cpp", '#if __has_include("game/Register.hpp")\n',
              "app/main.cpp:1:", "switch"),
             ("engine/kit/Mover.cpp", "#if FUSETAG_KIT_HAS_ANIM\n#endif\n",
              "engine/kit/Mover.cpp:1:", "switch"),
             ("game/match/Bomb.hpp", "#include <SDL2/SDL.h>\n", "game/match/Bomb.hpp:1:", "SDL"),
-            ("game/match/Bomb.hpp", '#include "engine/core/Reflection.hpp"\n',
+            ("game/match/Bomb.hpp", '#include "engine/core/object/Reflection.hpp"\n',
              "game/match/Bomb.hpp:1:", "nlohmann-json"),
-            ("engine/ui/Button.hpp", '#include "engine/core/FieldCodec.hpp"\n',
+            ("engine/ui/Button.hpp", '#include "engine/core/object/FieldCodec.hpp"\n',
              "engine/ui/Button.hpp:1:", "nlohmann-json"),
         ]
         for path, text, where, words in cases:
@@ -100,12 +111,33 @@ class LayerCheck(unittest.TestCase):
                 self.assertIn(words, lines[0])
 
 
+    def test_core_files_taken_with_their_headers_form_no_new_cycle(self):
+        cases = [
+            # A header includes another whose .cpp includes it back: a cycle of two pairs.
+            ({"engine/core/base/Pool.hpp": '#include "engine/core/base/Ref.hpp"\n',
+              "engine/core/base/Ref.cpp": '#include "engine/core/base/Pool.hpp"\n'},
+             "engine/core/base/Pool.hpp:1:", "base/Pool, base/Ref"),
+            # A known knot that takes in another file.
+            ({"engine/core/object/Component.hpp": '#include "engine/core/object/Handle.hpp"\n',
+              "engine/core/object/Handle.cpp": '#include "engine/core/object/GameObject.hpp"\n'},
+             "engine/core/object/Component.cpp:1:", "object/Handle"),
+        ]
+        for files, where, words in cases:
+            with self.subTest(files=sorted(files)):
+                code, lines = run({**CLEAN, **files})
+                self.assertEqual(code, 1)
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith(where), lines[0])
+                self.assertIn("include cycle", lines[0])
+                self.assertIn(words, lines[0])
+
+
 # The game's rows kept: data at the bottom, the services' headers from every scene folder,
 # a folder's own headers, the registration of every folder from game/.
 GAME = {
     "game/data/Keys.hpp": "#include <string_view>\n",
     "game/data/Rewards.cpp": '#include "game/data/Keys.hpp"\n',
-    "game/ads/AdsManager.hpp": '#include "game/data/Keys.hpp"\n#include "engine/core/Ref.hpp"\n',
+    "game/ads/AdsManager.hpp": '#include "game/data/Keys.hpp"\n#include "engine/core/base/Ref.hpp"\n',
     "game/ads/AdsManager.cpp": '#include "AdsManager.hpp"\n#include "game/data/Keys.hpp"\n',
     "game/ads/ChestByTime.cpp": '#include "game/ads/AdsManager.hpp"\n#include "ChestByTime.hpp"\n',
     "game/frontend/RateUS_Popup.hpp": '#include "game/data/Keys.hpp"\n',
@@ -144,7 +176,7 @@ class GameRows(unittest.TestCase):
             ("game/run/Tiles.cpp", '#include "game/extras/Thing.hpp"\n',
              "game/run/Tiles.cpp:1:", "game/extras is not in the game rows"),
             ("game/extras/Thing.cpp", "", "game/extras/Thing.cpp:1:", "not in the game rows"),
-            ("game/loading/Bundles.cpp", '#include "engine/core/Engine.hpp"\n',
+            ("game/loading/Bundles.cpp", '#include "engine/core/frame/Engine.hpp"\n',
              "game/loading/Bundles.cpp:1:", "fronts"),
         ]
         for path, text, where, words in cases:

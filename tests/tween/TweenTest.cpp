@@ -1,9 +1,9 @@
 // Tweens on live objects: timing on scaled time, delay, zero duration, loops, rotation,
 // hidden and destroyed objects, and the placeholder values of scene fields.
 #include "engine/tween/Tween.hpp"
-#include "engine/core/Engine.hpp"
-#include "engine/core/Math.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/base/Math.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/services/Time.hpp"
 #include "engine/testing/Harness.hpp"
 #include "engine/tween/TweenSystem.hpp"

@@ -3,7 +3,7 @@
 // (kept ones too) is served top-most first.
 #include "UiTestSupport.hpp"
 
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/frame/SceneManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputScript.hpp"
 #include "engine/input/InputSystem.hpp"

@@ -2,8 +2,8 @@
 // sizes, and the anchored position kept apart from the local position.
 #include "UiTestSupport.hpp"
 
-#include "engine/core/Reflection.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Reflection.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"

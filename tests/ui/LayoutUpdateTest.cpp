@@ -3,9 +3,9 @@
 // see stale rectangles (or objects already gone).
 #include "UiTestSupport.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"

@@ -1,6 +1,6 @@
 #include "UiTestSupport.hpp"
 
-#include "engine/core/Reflection.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/services/Time.hpp"
 

@@ -2,7 +2,7 @@
 // builders and pointer gestures.
 #pragma once
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/testing/Harness.hpp"
 #include "engine/ui/PointerHandler.hpp"
 

@@ -2,7 +2,7 @@
 // their order and the moment in the frame they run.
 #include "UiTestSupport.hpp"
 
-#include "engine/core/Reflection.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"

@@ -6,7 +6,7 @@
 #include "game/ads/AdsManager.hpp"
 #include "game/data/Constants.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 #include "engine/services/Time.hpp"
 

@@ -7,7 +7,7 @@
 #include "game/Register.hpp"
 
 #include "engine/adservice/ScriptedAdService.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <nlohmann/json.hpp>

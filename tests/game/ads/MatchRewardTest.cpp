@@ -7,7 +7,7 @@
 #include "game/match/BombController.hpp"
 #include "game/match/Manager.hpp"
 
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/frame/SceneManager.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 #include "engine/services/Time.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "game/ads/AdsManager.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/input/InputScript.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/platform/Screen.hpp"

@@ -6,7 +6,7 @@
 #include "game/frontend/MenuManager.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
 
-#include "engine/core/Random.hpp"
+#include "engine/services/Random.hpp"
 #include "engine/services/Time.hpp"
 #include "engine/ui/Image.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "../ads/AdsTestScenes.hpp"
 
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/frame/SceneManager.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 #include "engine/ui/Button.hpp"
 

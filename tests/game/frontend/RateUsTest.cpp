@@ -5,7 +5,7 @@
 
 #include "game/frontend/RateUS_Popup.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/frame/Engine.hpp"
 #include "engine/services/Application.hpp"
 #include "engine/services/Time.hpp"
 

@@ -5,8 +5,8 @@
 #include "game/Register.hpp"
 
 #include "engine/content/BundleDownload.hpp"
-#include "engine/core/SceneDocument.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/frame/SceneManager.hpp"
+#include "engine/core/scene/SceneDocument.hpp"
 #include "engine/testing/Harness.hpp"
 #include "engine/ui/Text.hpp"
 

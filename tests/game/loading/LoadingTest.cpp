@@ -4,8 +4,8 @@
 #include "game/Register.hpp"
 #include "game/data/SceneChange.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/frame/SceneManager.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/testing/Harness.hpp"

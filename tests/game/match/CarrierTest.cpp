@@ -4,7 +4,7 @@
 // better that way, and played through the physics where the contact itself matters.
 #include "MatchTestSupport.hpp"
 
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/kit/MovementController.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/physics/Collision.hpp"

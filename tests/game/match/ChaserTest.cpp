@@ -5,8 +5,8 @@
 #include "game/match/ControlEnemyBehaviour.hpp"
 
 #include "engine/anim/Animator.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/physics/Collider.hpp"
 

@@ -3,7 +3,7 @@
 // the walls, and no wall stands between the camera and the player's feet.
 #include "MatchTestSupport.hpp"
 
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/kit/FollowCamera.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/platform/Screen.hpp"

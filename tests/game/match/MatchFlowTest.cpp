@@ -8,7 +8,7 @@
 
 #include "engine/adservice/ScriptedAdService.hpp"
 #include "engine/anim/Animator.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/base/Log.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/services/Time.hpp"
 #include "engine/ui/Button.hpp"

@@ -4,8 +4,8 @@
 #include "MatchTestSupport.hpp"
 
 #include "engine/anim/Animator.hpp"
-#include "engine/core/Prefab.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/object/Reflection.hpp"
+#include "engine/core/scene/Prefab.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"

@@ -7,7 +7,7 @@
 #include "game/match/EnemyController.hpp"
 #include "game/match/Manager.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 #include "engine/testing/Harness.hpp"
 

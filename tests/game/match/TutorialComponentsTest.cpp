@@ -6,8 +6,8 @@
 #include "game/match/PlayerController.hpp"
 
 #include "engine/anim/Animator.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Reflection.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/kit/CharacterInput.hpp"
 #include "engine/kit/FollowCamera.hpp"

@@ -6,8 +6,8 @@
 #include "game/match/Manager.hpp"
 
 #include "engine/anim/Animator.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/SceneManager.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/SceneManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/nav/NavMeshAgent.hpp"

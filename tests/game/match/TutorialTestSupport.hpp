@@ -6,8 +6,8 @@
 #include "game/match/Tutorial.hpp"
 #include "game/match/tutorialEnemy.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 #include "engine/testing/Harness.hpp"

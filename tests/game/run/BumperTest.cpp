@@ -5,7 +5,7 @@
 
 #include "game/run/TossingObject.hpp"
 
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/kit/CharacterInput.hpp"
 #include "engine/kit/MovementController.hpp"
 #include "engine/nav/NavMeshAgent.hpp"

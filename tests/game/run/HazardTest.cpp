@@ -7,8 +7,8 @@
 #include "game/run/FinishLine.hpp"
 #include "game/run/HurdleVariation.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/services/Time.hpp"

@@ -7,8 +7,8 @@
 #include "game/run/adForRevive.hpp"
 
 #include "engine/adservice/ScriptedAdService.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/kit/FollowCamera.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/services/Time.hpp"

@@ -6,9 +6,9 @@
 #include "game/frontend/RateUS_Popup.hpp"
 
 #include "engine/anim/Animator.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/SceneManager.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/SceneManager.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/kit/FollowCamera.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/services/Time.hpp"

@@ -7,9 +7,9 @@
 #include "game/run/EnemyControllerRun.hpp"
 #include "game/run/RunManager.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/SceneManager.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/frame/SceneManager.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/physics/Rigidbody.hpp"

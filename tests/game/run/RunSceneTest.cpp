@@ -14,7 +14,7 @@
 #include "game/run/setNewDestination.hpp"
 
 #include "engine/anim/Animator.hpp"
-#include "engine/core/Prefab.hpp"
+#include "engine/core/scene/Prefab.hpp"
 #include "engine/kit/CharacterInput.hpp"
 #include "engine/kit/MovementController.hpp"
 #include "engine/nav/NavMeshAgent.hpp"

@@ -8,7 +8,7 @@
 #include "game/run/RunManager.hpp"
 #include "game/run/applyForce.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 #include "engine/testing/Harness.hpp"
 

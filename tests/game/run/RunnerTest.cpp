@@ -6,7 +6,7 @@
 #include "game/run/setNewDestination.hpp"
 
 #include "engine/anim/Animator.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/nav/NavMeshAgent.hpp"
 #include "engine/physics/Collider.hpp"
 

@@ -4,9 +4,9 @@
 #include "game/Register.hpp"
 #include "game/run/SpawnHurdles.hpp"
 
-#include "engine/core/Engine.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Scene.hpp"
+#include "engine/core/base/Log.hpp"
+#include "engine/core/frame/Engine.hpp"
+#include "engine/core/object/Scene.hpp"
 #include "engine/testing/Harness.hpp"
 
 #include <gtest/gtest.h>

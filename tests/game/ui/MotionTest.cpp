@@ -5,7 +5,7 @@
 #include "game/ui/SimpleMove.hpp"
 #include "game/ui/uiSCrollerAdjustment.hpp"
 
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/services/Time.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/EventSystem.hpp"

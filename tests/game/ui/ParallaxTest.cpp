@@ -6,7 +6,7 @@
 #include "game/ui/ConstantParallax.hpp"
 #include "game/ui/FollowParallax.hpp"
 
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/ui/Image.hpp"
 
 #include <gtest/gtest.h>
