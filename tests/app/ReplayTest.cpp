@@ -413,12 +413,12 @@ TEST_F(ReplayTest, AWindowRecordingDoesNotWaitForADownloadAndItsReplayDeliversIt
     for (const json& e : jsonLines(dir / "recorded.jsonl"))
         if (started < 0 && e["e"] == "log" && e["text"] == "Dowloading Started")
             started = e["f"].get<long>();
-    for (const json& l : lines) {
-        EXPECT_LT(l.value("dt", 0.0), 1.0) << "frame " << l.value("f", -1L) << " waited";
+    for (const json& l : lines)
         if (l.contains("dl"))
             landed = l["f"].get<long>();
-    }
     ASSERT_GE(started, 0);
+    // A wait would land it in the frame after its start, however long that frame took;
+    // frame times themselves say nothing on a loaded machine.
     ASSERT_GT(landed, started + 1) << "the download was waited for";
     EXPECT_EQ(server.requests("/stalled.json"), 1);
 
@@ -435,7 +435,9 @@ TEST_F(ReplayTest, AWindowRecordingKeepsWhetherTheOpenerStartedForEachLink) {
     std::ofstream(dir / "link.json") << R"([
         {"at": 0.5, "press": "Canvas/ConsentPopup/Panel/BtnAccept", "within": 10},
         {"at": 2, "press": "Canvas/BtnPrivacy", "within": 20},
-        {"at": 3, "press": "Canvas/PopupPrivacy/Panel/BtnYes", "within": 10}])";
+        {"at": 6, "press": "Canvas/PopupPrivacy/Panel/BtnYes", "within": 10}])";
+    // Real seconds: the popup slides in as it opens, and a press on it before it is in
+    // place misses its button; a sanitizer build on a busy machine takes seconds to get there.
     int rc = -1;
     for (int attempt = 0; attempt < 3 && rc != 0; ++attempt)
         rc = shell("cd " + dir.string() +
@@ -443,7 +445,7 @@ TEST_F(ReplayTest, AWindowRecordingKeepsWhetherTheOpenerStartedForEachLink) {
                    "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
                    "xvfb-run -a -s '-screen 0 800x1100x24' env PATH=" +
                    (dir / "no-opener").string() + " " + fusetag +
-                   " --scene start --seconds 8 --prefs-dir prefs --input link.json --record "
+                   " --scene start --seconds 15 --prefs-dir prefs --input link.json --record "
                    "game.rec --trace recorded.jsonl");
     ASSERT_EQ(rc, 0) << output();
     bool url = false, failed = false;
