@@ -8,6 +8,9 @@
 
 namespace engine {
 
+// What a component asks of its owning object is defined in GameObject.cpp, so this file
+// stands below the object.
+
 static_assert(sizeof(Component) <= 40, "keep Component small: see the field comment");
 
 Component::~Component() = default;

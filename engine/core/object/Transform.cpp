@@ -10,6 +10,9 @@
 
 namespace engine {
 
+// What a transform changes of its object is defined in GameObject.cpp, and reparenting,
+// which can move an object to another scene, in Scene.cpp: this file stands below both.
+
 // ---- rotation helpers ----
 
 glm::quat eulerToQuat(glm::vec3 d) {
