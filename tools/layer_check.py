@@ -8,7 +8,7 @@ Prints every violation as `file:line: reason` and exits 1 if there is any. The r
     layer listed in SIBLINGS; every engine folder is in LAYERS;
   - inside engine/core, a file lives in a sub-layer folder and includes only its own
     sub-layer or those below it (CORE_LAYERS); core's files, each taken with its header,
-    form no include cycle beyond the knots listed in CORE_KNOTS;
+    form no include cycle;
   - engine/ never includes game/; game code never includes engine/testing;
   - a private header (named *Internal.hpp or under a detail/ folder) is included only
     from its own engine folder, and never from a public header;
@@ -53,18 +53,6 @@ CORE_LAYERS = [
     ("frame", "the engine, its frame, scheduler and scene loading"),
 ]
 
-# Knots of core files (each taken with its header) that still include one another, each
-# inside one sub-layer: an object and its components, a wired call and its codec, a
-# template and the builder that checks it, the engine and its internals. Any other cycle
-# fails, and so does a knot that takes in another file.
-CORE_KNOTS = [
-    {"object/Behaviour", "object/Component", "object/FieldCodec", "object/GameObject",
-     "object/Reflection", "object/Scene", "object/Transform"},
-    {"scene/Event", "scene/EventFields"},
-    {"scene/Prefab", "scene/SceneBuilder"},
-    {"frame/Engine", "frame/EngineInternal", "frame/SceneLoader", "frame/SceneManager"},
-]
-
 # Includes between two folders of one layer: (from, to).
 SIBLINGS = {
     ("nav", "physics"),  # the navigation mesh is baked from the static colliders
@@ -92,6 +80,7 @@ THIRD_PARTY = [
 JSON_HEADERS = {
     "engine/core/object/FieldCodec.hpp",
     "engine/core/object/Reflection.hpp",
+    "engine/core/object/TypeInfo.hpp",
     "engine/core/object/LoadContext.hpp",
     "engine/core/scene/PrefabAsset.hpp",
     "engine/core/scene/SceneBuilder.hpp",
@@ -379,8 +368,6 @@ def core_cycles(root, paths):
     reports = []
     for members in sorted(found):
         names = [m.split("/", 2)[2] for m in members]
-        if any(set(names) <= knot for knot in CORE_KNOTS):
-            continue
         first = members[0]
         inside = set(members)
         path, number = next(

@@ -3,6 +3,7 @@
 #include "engine/core/base/ClassState.hpp"
 #include "engine/core/base/Trace.hpp"
 #include "engine/core/frame/EngineInternal.hpp"
+#include "engine/core/frame/SceneLoader.hpp"
 #include "engine/core/object/Reflection.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 #include "engine/testing/Harness.hpp"

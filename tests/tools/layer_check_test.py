@@ -31,9 +31,9 @@ CLEAN = {
     "engine/core/frame/Engine.hpp": '#include "engine/time/Clock.hpp"\n#include <glm/glm.hpp>\n'
     '#include "engine/core/base/Log.hpp"\n',
     "engine/core/base/Log.hpp": "#pragma once\n",
-    # An object and its components may include one another: a knot the table allows.
+    # An object stands on its components, whose own file reaches only below them.
     "engine/core/object/GameObject.hpp": '#include "engine/core/object/Component.hpp"\n',
-    "engine/core/object/Component.cpp": '#include "engine/core/object/GameObject.hpp"\n',
+    "engine/core/object/Component.cpp": '#include "engine/core/object/World.hpp"\n',
     "engine/time/Clock.hpp": "#include <chrono>\n",
     "engine/physics/Collider.hpp": '#include "engine/core/frame/Engine.hpp"\n',
     "engine/nav/NavMesh.cpp": '#include "engine/physics/Collider.hpp"\n#include <DetourNavMesh.h>\n',
@@ -111,16 +111,25 @@ class LayerCheck(unittest.TestCase):
                 self.assertIn(words, lines[0])
 
 
-    def test_core_files_taken_with_their_headers_form_no_new_cycle(self):
+    def test_core_files_taken_with_their_headers_form_no_cycle(self):
         cases = [
             # A header includes another whose .cpp includes it back: a cycle of two pairs.
             ({"engine/core/base/Pool.hpp": '#include "engine/core/base/Ref.hpp"\n',
               "engine/core/base/Ref.cpp": '#include "engine/core/base/Pool.hpp"\n'},
              "engine/core/base/Pool.hpp:1:", "base/Pool, base/Ref"),
-            # A known knot that takes in another file.
+            # A component's file reaching up to its object: nothing lets an object and its
+            # components include one another.
+            ({"engine/core/object/Component.cpp": '#include "engine/core/object/GameObject.hpp"\n'},
+             "engine/core/object/Component.cpp:1:", "object/Component, object/GameObject"),
+            # A longer cycle, through three pairs.
             ({"engine/core/object/Component.hpp": '#include "engine/core/object/Handle.hpp"\n',
               "engine/core/object/Handle.cpp": '#include "engine/core/object/GameObject.hpp"\n'},
-             "engine/core/object/Component.cpp:1:", "object/Handle"),
+             "engine/core/object/Component.hpp:1:",
+             "object/Component, object/GameObject, object/Handle"),
+            # The engine and its internals: the internals' header names the engine's.
+            ({"engine/core/frame/EngineInternal.hpp": '#include "engine/core/frame/Engine.hpp"\n',
+              "engine/core/frame/Engine.cpp": '#include "engine/core/frame/EngineInternal.hpp"\n'},
+             "engine/core/frame/Engine.cpp:1:", "frame/Engine, frame/EngineInternal"),
         ]
         for files, where, words in cases:
             with self.subTest(files=sorted(files)):

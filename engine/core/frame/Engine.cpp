@@ -24,7 +24,10 @@
 //
 // Sections: engine (construction, world, callbacks), the frame, hook lists, lifecycle,
 // the object limit, end of frame.
+#include "engine/core/frame/Engine.hpp"
 #include "engine/core/frame/EngineInternal.hpp"
+#include "engine/core/frame/SceneLoader.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 
 #include "engine/assets/AssetFiles.hpp"
 
@@ -324,7 +327,49 @@ void Engine::setTimeScale(float scale) {
     trace_->emit("timescale", {{"value", scale}});
 }
 
-EngineInternal::EngineInternal(Engine& e) : engine(e), scheduler(e.time_), scenes(e, *this) {}
+EngineInternal::EngineInternal(Engine& e)
+    : engine(e), scheduler(e.time_), loader_(std::make_unique<SceneLoader>(*this)),
+      scenes(*loader_) {}
+
+EngineInternal::~EngineInternal() = default;
+
+EngineInternal& EngineInternal::of(Engine& engine) {
+    return *engine.internal_;
+}
+
+EngineInternal& EngineInternal::current() {
+    return of(Engine::current());
+}
+
+EngineInternal* EngineInternal::tryCurrent() {
+    Engine* e = Engine::tryCurrent();
+    return e ? e->internal_.get() : nullptr;
+}
+
+Trace& EngineInternal::trace() {
+    return engine.trace();
+}
+
+void EngineInternal::forEachSubsystem(const std::function<void(Subsystem&)>& visit) {
+    for (auto& s : engine.subsystems_)
+        visit(*s);
+}
+
+const std::filesystem::path& EngineInternal::assetsDir() const {
+    return engine.assetsDir();
+}
+
+Scene& EngineInternal::activeScene() {
+    return scenes.active();
+}
+
+std::unordered_map<std::string, PrefabEntry>& EngineInternal::prefabs() {
+    return scenes.prefabs();
+}
+
+std::size_t EngineInternal::maxObjects() const {
+    return engine.settings().maxObjects;
+}
 
 void EngineInternal::stepStart() {
     if (!startsDue_)

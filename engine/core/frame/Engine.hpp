@@ -144,7 +144,6 @@ public:
 
 private:
     friend class EngineInternal;
-    friend class SceneLoader;
 
     void advanceTime();
 

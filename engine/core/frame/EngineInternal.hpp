@@ -5,19 +5,24 @@
 #pragma once
 
 #include "engine/core/base/Trace.hpp"
-#include "engine/core/frame/Engine.hpp"
-#include "engine/core/frame/SceneLoader.hpp"
 #include "engine/core/frame/Scheduler.hpp"
 #include "engine/core/object/Component.hpp"
+#include "engine/core/scene/SceneWorld.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
+
+class Engine;
+class SceneLoader;
+class Subsystem;
 
 // The runnable components that override one per-frame hook, in creation order, so a pass
 // tests nothing per component. A pass visits what the list held as it began; a component
@@ -57,18 +62,25 @@ private:
 class EngineInternal final : public SceneWorld {
 public:
     explicit EngineInternal(Engine& engine);
-    ~EngineInternal() = default;
+    ~EngineInternal();
 
-    [[nodiscard]] static EngineInternal& of(Engine& engine) { return *engine.internal_; }
-    [[nodiscard]] static EngineInternal& current() { return of(Engine::current()); }
-    [[nodiscard]] static EngineInternal* tryCurrent() {
-        Engine* e = Engine::tryCurrent();
-        return e ? e->internal_.get() : nullptr;
-    }
+    [[nodiscard]] static EngineInternal& of(Engine& engine);
+    [[nodiscard]] static EngineInternal& current();
+    [[nodiscard]] static EngineInternal* tryCurrent();
 
     Engine& engine;
     Scheduler scheduler;
-    SceneLoader scenes;
+
+private:
+    // Held by pointer so that the loader, which uses these internals, stands above them.
+    std::unique_ptr<SceneLoader> loader_;
+
+public:
+    SceneLoader& scenes;
+
+    // The engine's trace, and its subsystems in the order they were added.
+    [[nodiscard]] Trace& trace();
+    void forEachSubsystem(const std::function<void(Subsystem&)>& visit);
 
     // Creation order of components, and tie order of named operations.
     [[nodiscard]] std::uint64_t nextSequence() { return ++sequence_; }
@@ -120,16 +132,12 @@ public:
     void stopCoroutines(const Component& owner) override { scheduler.stopCoroutines(owner); }
 
     // --- scene building (through SceneWorld) ---
-    [[nodiscard]] const std::filesystem::path& assetsDir() const override {
-        return engine.assetsDir();
-    }
-    [[nodiscard]] Scene& activeScene() override { return scenes.active(); }
-    [[nodiscard]] std::unordered_map<std::string, PrefabEntry>& prefabs() override {
-        return scenes.prefabs();
-    }
+    [[nodiscard]] const std::filesystem::path& assetsDir() const override;
+    [[nodiscard]] Scene& activeScene() override;
+    [[nodiscard]] std::unordered_map<std::string, PrefabEntry>& prefabs() override;
 
     // --- the object limit (settings().maxObjects) ---
-    [[nodiscard]] std::size_t maxObjects() const override { return engine.settings().maxObjects; }
+    [[nodiscard]] std::size_t maxObjects() const override;
     // Whether `count` more objects fit beside the live ones when made in `target`: the
     // kept and active scenes' objects count, or for a scene being built (which replaces
     // the active one) the kept ones and its own.

@@ -3,6 +3,7 @@
 #include "engine/assets/AssetFiles.hpp"
 #include "engine/core/base/Log.hpp"
 #include "engine/core/frame/EngineInternal.hpp"
+#include "engine/core/frame/Subsystem.hpp"
 #include "engine/core/object/Transform.hpp"
 #include "engine/core/scene/Prefab.hpp"
 #include "engine/core/scene/SceneBuilder.hpp"
@@ -11,8 +12,8 @@
 
 namespace engine {
 
-SceneLoader::SceneLoader(Engine& engine, EngineInternal& world)
-    : engine_(engine), world_(world), kept_(std::make_unique<Scene>("DontDestroyOnLoad", -1)),
+SceneLoader::SceneLoader(EngineInternal& world)
+    : world_(world), kept_(std::make_unique<Scene>("DontDestroyOnLoad", -1)),
       active_(std::make_unique<Scene>("", -1)) {}
 
 SceneLoader::~SceneLoader() {
@@ -21,7 +22,7 @@ SceneLoader::~SceneLoader() {
 }
 
 std::string SceneLoader::loadBuildList() {
-    auto file = engine_.assetsDir() / "build.json";
+    auto file = world_.assetsDir() / "build.json";
     JsonFile f = readJsonFile(file);
     if (!f.ok())
         return file.string() + ": " + f.error;
@@ -83,7 +84,7 @@ void SceneLoader::request(SceneRequest request) {
         request.buildIndex = buildIndexOf(request.name);
         std::error_code ec;
         if (request.buildIndex < 0 && !provided(request.name) &&
-            !std::filesystem::exists(engine_.assetsDir() / "scenes" / (request.name + ".json"),
+            !std::filesystem::exists(world_.assetsDir() / "scenes" / (request.name + ".json"),
                                      ec)) {
             refuse("Scene '" + textExcerpt(request.name) +
                    "' couldn't be loaded because it is not in the build list.");
@@ -124,7 +125,7 @@ std::string SceneLoader::read(SceneRequest& request) {
         request.file = held->file;
         return {};
     }
-    auto file = engine_.assetsDir() / "scenes" / (request.name + ".json");
+    auto file = world_.assetsDir() / "scenes" / (request.name + ".json");
     JsonFile f = readJsonFile(file);
     if (!f.ok()) {
         std::string err = file.string() + ": /: " + f.error;
@@ -147,14 +148,12 @@ std::string SceneLoader::loadDocument(const nlohmann::json& doc, const std::stri
     }
     unloadActive();
     active_ = std::move(scene);
-    for (auto& s : engine_.subsystems_)
-        s->sceneBuilt(*active_);
+    world_.forEachSubsystem([&](Subsystem& s) { s.sceneBuilt(*active_); });
     // Traced before the objects wake, so what they do reads as part of the new scene.
-    engine_.trace().emit("scene", {{"name", name}, {"index", index}});
+    world_.trace().emit("scene", {{"name", name}, {"index", index}});
     for (GameObject* root : active_->rootObjects())
         world_.bringToLife(*root);
-    for (auto& s : engine_.subsystems_)
-        s->sceneLoaded(*active_);
+    world_.forEachSubsystem([&](Subsystem& s) { s.sceneLoaded(*active_); });
     return {};
 }
 
@@ -210,8 +209,7 @@ const SceneDocument* SceneLoader::provided(std::string_view name) const {
 void SceneLoader::unloadActive() {
     if (!active_)
         return;
-    for (auto& s : engine_.subsystems_)
-        s->sceneUnloading(*active_);
+    world_.forEachSubsystem([&](Subsystem& s) { s.sceneUnloading(*active_); });
     std::vector<GameObject*> roots = active_->rootObjects();
     // Callbacks first for every object, then one sweep: a scene of thousands of objects
     // goes in linear time.

@@ -3,7 +3,7 @@
 // kept objects, and the prefab templates read so far. Core-internal.
 #pragma once
 
-#include "engine/core/frame/SceneManager.hpp"
+#include "engine/core/frame/AsyncOperation.hpp"
 #include "engine/core/object/Scene.hpp"
 #include "engine/core/scene/SceneDocument.hpp"
 #include "engine/core/scene/SceneWorld.hpp"
@@ -20,7 +20,6 @@
 
 namespace engine {
 
-class Engine;
 class EngineInternal;
 struct PrefabAsset;
 
@@ -38,7 +37,7 @@ struct SceneRequest {
 
 class SceneLoader {
 public:
-    SceneLoader(Engine& engine, EngineInternal& world);
+    explicit SceneLoader(EngineInternal& world);
     ~SceneLoader();
 
     std::string loadBuildList();
@@ -81,7 +80,6 @@ private:
     // string or the error, which is logged.
     std::string read(SceneRequest& request);
 
-    Engine& engine_;
     EngineInternal& world_;
     std::unique_ptr<Scene> kept_;
     std::unique_ptr<Scene> active_;

@@ -1,6 +1,7 @@
 #include "engine/core/frame/SceneManager.hpp"
 
 #include "engine/core/frame/EngineInternal.hpp"
+#include "engine/core/frame/SceneLoader.hpp"
 
 #include <algorithm>
 
@@ -37,15 +38,15 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view na
 }
 
 Scene& SceneManager::activeScene() {
-    return Engine::current().activeScene();
+    return EngineInternal::current().scenes.active();
 }
 
 int SceneManager::sceneCountInBuildSettings() {
-    return int(Engine::current().buildList().size());
+    return int(EngineInternal::current().scenes.buildList().size());
 }
 
 const std::vector<std::string>& SceneManager::buildList() {
-    return Engine::current().buildList();
+    return EngineInternal::current().scenes.buildList();
 }
 
 std::string SceneManager::provideScene(std::shared_ptr<const SceneDocument> document) {

@@ -1,7 +1,7 @@
 // SceneManager: the build list, scene loads (at the end of the frame) and kept objects.
 #pragma once
 
-#include "engine/core/object/Coroutine.hpp"
+#include "engine/core/frame/AsyncOperation.hpp"
 
 #include <memory>
 #include <string>
@@ -13,23 +13,6 @@ namespace engine {
 class Scene;
 class GameObject;
 struct SceneDocument;
-
-// A background scene load. Its handle outlives the scene that asked for it.
-class AsyncOperation final : public Pollable {
-public:
-    // 0..1; 1 once the scene is active.
-    [[nodiscard]] float progress() const { return progress_; }
-    // True once the scene is active, or once the load failed (then error() says why and
-    // the scene that was there stays): a waiting routine or panel never waits forever.
-    [[nodiscard]] bool isDone() const override { return done_; }
-    [[nodiscard]] const std::string& error() const { return error_; }
-
-private:
-    friend class SceneLoader;
-    float progress_ = 0;
-    bool done_ = false;
-    std::string error_;
-};
 
 class SceneManager {
 public:

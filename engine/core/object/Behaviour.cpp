@@ -1,7 +1,8 @@
 #include "engine/core/object/Behaviour.hpp"
 
 #include "engine/core/base/Log.hpp"
-#include "engine/core/object/Reflection.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/TypeInfo.hpp"
 #include "engine/core/object/World.hpp"
 
 namespace engine {

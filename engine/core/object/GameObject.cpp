@@ -2,10 +2,12 @@
 
 #include "engine/core/base/Log.hpp"
 #include "engine/core/base/Trace.hpp"
-#include "engine/core/object/Reflection.hpp"
+#include "engine/core/object/TypeInfo.hpp"
 #include "engine/core/object/World.hpp"
 
+#include <algorithm>
 #include <cassert>
+#include <typeinfo>
 
 namespace engine {
 
@@ -135,6 +137,52 @@ std::vector<GameObject*> GameObject::findGameObjectsWithTag(std::string_view tag
                 out.push_back(&o);
         });
     return out;
+}
+
+// ---- what a component asks of its object ----
+
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+
+const std::string& Component::name() const {
+    return owner_->name();
+}
+
+void Component::refreshRunnable() {
+    bool now = started_ && enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy() &&
+               !owner_->isDestroyed();
+    if (now == runnable_)
+        return;
+    runnable_ = now;
+    if (World* e = World::current())
+        e->runnableChanged(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy() &&
+           !owner_->isDestroyed();
+}
+
+std::string Component::describe() const {
+    std::string type = type_ ? type_->name : readableTypeName(typeid(*this));
+    return type + " on '" + (owner_ ? owner_->path() : std::string("?")) + "'";
+}
+
+// ---- what a transform changes of its object ----
+
+void Transform::setObjectActive(bool on) {
+    gameObject().setActive(on);
+}
+
+void Transform::detachFromParent() {
+    if (!parent_)
+        return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_ = nullptr;
+    touched(); // the world pose is now the local one
+    GameObject::structureChanged();
 }
 
 namespace detail {

@@ -71,4 +71,37 @@ void Scene::adopt(GameObject& object) {
     }
 }
 
+// Reparenting can move an object into another scene (the kept objects or the active
+// one), so it is defined beside the scene's adoption.
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_)
+        return;
+    for (Transform* p = parent; p; p = p->parent_)
+        if (p == this)
+            return; // would make a cycle
+    glm::vec3 wp = position();
+    glm::quat wr = rotation();
+    glm::vec3 ws = lossyScale();
+    detachFromParent();
+    parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(this);
+        GameObject::structureChanged();
+    }
+    if (worldPositionStays) {
+        localPosition_ = parent ? glm::vec3(parent->worldToLocalMatrix() * glm::vec4(wp, 1)) : wp;
+        localRotation_ = glm::normalize(parent ? glm::inverse(parent->rotation()) * wr : wr);
+        glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1);
+        localScale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                                ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+    touched();
+    GameObject& obj = gameObject();
+    // An object moved between the kept objects and a scene changes owner.
+    Scene& target = parent ? parent->gameObject().scene() : obj.scene();
+    if (&target != &obj.scene())
+        target.adopt(obj);
+    obj.refreshActive(true);
+}
+
 } // namespace engine

@@ -1,8 +1,6 @@
 #include "engine/core/object/Transform.hpp"
 
 #include "engine/core/base/Math.hpp"
-#include "engine/core/object/GameObject.hpp"
-#include "engine/core/object/Scene.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
@@ -11,6 +9,9 @@
 #include <cmath>
 
 namespace engine {
+
+// What a transform changes of its object is defined in GameObject.cpp, and reparenting,
+// which can move an object to another scene, in Scene.cpp: this file stands below both.
 
 // ---- rotation helpers ----
 
@@ -212,51 +213,6 @@ void Transform::lookAt(glm::vec3 target, glm::vec3 worldUp) {
     setRotation(glm::quatLookAtLH(dir, up));
 }
 
-void Transform::detachFromParent() {
-    if (!parent_)
-        return;
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    parent_ = nullptr;
-    touched(); // the world pose is now the local one
-    GameObject::structureChanged();
-}
-
-void Transform::setParent(Transform* parent, bool worldPositionStays) {
-    if (parent == parent_)
-        return;
-    for (Transform* p = parent; p; p = p->parent_)
-        if (p == this)
-            return; // would make a cycle
-    glm::vec3 wp = position();
-    glm::quat wr = rotation();
-    glm::vec3 ws = lossyScale();
-    detachFromParent();
-    parent_ = parent;
-    if (parent) {
-        parent->children_.push_back(this);
-        GameObject::structureChanged();
-    }
-    if (worldPositionStays) {
-        localPosition_ = parent ? glm::vec3(parent->worldToLocalMatrix() * glm::vec4(wp, 1)) : wp;
-        localRotation_ = glm::normalize(parent ? glm::inverse(parent->rotation()) * wr : wr);
-        glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1);
-        localScale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                                ps.z != 0 ? ws.z / ps.z : ws.z);
-    }
-    touched();
-    GameObject& obj = gameObject();
-    // An object moved between the kept objects and a scene changes owner.
-    Scene& target = parent ? parent->gameObject().scene() : obj.scene();
-    if (&target != &obj.scene())
-        target.adopt(obj);
-    obj.refreshActive(true);
-}
-
-void Transform::setObjectActive(bool on) {
-    gameObject().setActive(on);
-}
-
 Transform& Transform::root() {
     Transform* t = this;
     while (t->parent_)
@@ -271,7 +227,7 @@ Transform* Transform::find(std::string_view path) const {
         std::string_view name = path.substr(0, slash);
         const Transform* next = nullptr;
         for (Transform* c : t->children_)
-            if (c->gameObject().name() == name) {
+            if (c->name() == name) {
                 next = c;
                 break;
             }

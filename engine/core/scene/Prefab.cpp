@@ -25,48 +25,16 @@ Prefab Prefab::load(std::string_view name, std::string* error) {
             Log::error("Prefab refused: " + bad);
         return {};
     }
-    SceneWorld& world = SceneWorld::running();
-    auto file = (world.assetsDir() / "prefabs" / (std::string(name) + ".json")).string();
-    auto& cache = world.prefabs();
-    auto it = cache.find(file);
-    if (it == cache.end()) {
-        PrefabEntry entry;
-        JsonFile f = readJsonFile(file);
-        if (!f.ok()) {
-            entry.error = textExcerpt(file, 240) + ": /: " + f.error;
-            it = cache.emplace(file, std::move(entry)).first;
-        } else {
-            auto asset = std::make_shared<PrefabAsset>();
-            asset->name = std::string(name);
-            asset->file = file;
-            asset->root = std::move(f.value);
-            entry.asset = asset;
-            entry.checking = true;
-            it = cache.emplace(file, std::move(entry)).first;
-            // Build it once into a scratch scene to find every error up front.
-            Scene scratch("prefab check", -1);
-            SceneBuilder builder(scratch, file);
-            GameObject* root = nullptr;
-            std::string err = builder.buildPrefab(*asset, nullptr, root);
-            asset->objectCount = builder.created().size();
-            auto& e = cache[file];
-            e.checking = false;
-            if (!err.empty()) {
-                e.error = err;
-                e.asset.reset();
-            }
-            it = cache.find(file);
-        }
-    }
-    const PrefabEntry& entry = it->second;
-    if (!entry.asset) {
+    std::string err;
+    auto asset = SceneBuilder::loadTemplate(name, err);
+    if (!asset) {
         if (error)
-            *error = entry.error;
+            *error = err;
         else
-            Log::error("Prefab '" + textExcerpt(name) + "' is unusable: " + entry.error);
+            Log::error("Prefab '" + textExcerpt(name) + "' is unusable: " + err);
         return {};
     }
-    return Prefab(entry.asset);
+    return Prefab(std::move(asset));
 }
 
 static void placeAndStart(GameObject& root, std::optional<glm::vec3> position,

@@ -4,7 +4,6 @@
 #include "engine/core/base/Math.hpp"
 #include "engine/core/object/Reflection.hpp"
 #include "engine/core/object/Transform.hpp"
-#include "engine/core/scene/Prefab.hpp"
 #include "engine/core/scene/PrefabAsset.hpp"
 #include "engine/core/scene/SceneWorld.hpp"
 
@@ -56,10 +55,52 @@ void SceneBuilder::deferReference(std::string path, std::function<std::string(Ga
 }
 
 std::shared_ptr<const PrefabAsset> SceneBuilder::prefab(std::string_view name, std::string& err) {
-    Prefab p = Prefab::load(name, &err);
-    if (!p)
+    return loadTemplate(name, err);
+}
+
+std::shared_ptr<const PrefabAsset> SceneBuilder::loadTemplate(std::string_view name,
+                                                              std::string& error) {
+    if (auto bad = assetNameError(name); !bad.empty()) {
+        error = bad;
         return nullptr;
-    return p.shared();
+    }
+    SceneWorld& world = SceneWorld::running();
+    auto file = (world.assetsDir() / "prefabs" / (std::string(name) + ".json")).string();
+    auto& cache = world.prefabs();
+    auto it = cache.find(file);
+    if (it == cache.end()) {
+        PrefabEntry entry;
+        JsonFile f = readJsonFile(file);
+        if (!f.ok()) {
+            entry.error = textExcerpt(file, 240) + ": /: " + f.error;
+            it = cache.emplace(file, std::move(entry)).first;
+        } else {
+            auto asset = std::make_shared<PrefabAsset>();
+            asset->name = std::string(name);
+            asset->file = file;
+            asset->root = std::move(f.value);
+            entry.asset = asset;
+            entry.checking = true;
+            it = cache.emplace(file, std::move(entry)).first;
+            // Build it once into a scratch scene to find every error up front.
+            Scene scratch("prefab check", -1);
+            SceneBuilder builder(scratch, file);
+            GameObject* root = nullptr;
+            std::string err = builder.buildPrefab(*asset, nullptr, root);
+            asset->objectCount = builder.created().size();
+            auto& e = cache[file];
+            e.checking = false;
+            if (!err.empty()) {
+                e.error = err;
+                e.asset.reset();
+            }
+            it = cache.find(file);
+        }
+    }
+    const PrefabEntry& entry = it->second;
+    if (!entry.asset)
+        error = entry.error;
+    return entry.asset;
 }
 
 void SceneBuilder::discard() {
@@ -152,11 +193,11 @@ std::string SceneBuilder::buildObject(const json& j, Transform* parent, GameObje
         if (std::find(structuralStack.begin(), structuralStack.end(), n) != structuralStack.end())
             return error("prefab cycle: " + joinCycle(structuralStack, n));
         std::string perr;
-        Prefab p = Prefab::load(n, &perr);
-        if (!p)
+        auto asset = loadTemplate(n, perr);
+        if (!asset)
             return error("reference to missing or broken prefab " + jsonExcerpt(n) + ": " + perr);
         GameObject* root = nullptr;
-        buildInstance(*p.asset(), parent, root);
+        buildInstance(*asset, parent, root);
         if (!ok_ || !root)
             return firstError_;
         out = root;

@@ -18,6 +18,12 @@ public:
     SceneBuilder(Scene& scene, std::string file) : scene_(scene), file_(std::move(file)) {}
     ~SceneBuilder() override;
 
+    // Reads and checks the template assets/prefabs/<name>.json once per engine, by building
+    // it into a scratch scene (which reads the templates it uses the same way). nullptr
+    // when the name is refused or the template is broken, with the reason in `error`.
+    static std::shared_ptr<const PrefabAsset> loadTemplate(std::string_view name,
+                                                           std::string& error);
+
     // Builds a whole scene document ({"settings": ..., "objects": [...]}).
     std::string buildScene(const nlohmann::json& doc);
     // Builds one instance of a prefab under `parent`; `root` is the new object.
