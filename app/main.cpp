@@ -96,12 +96,11 @@ void headlessClocks(engine::EngineSettings& s) {
 }
 
 // The window's frames wait for the cap where its swap does not; the engine measures the
-// frame time as it comes. The window opens with the first frame drawn, so the pacing learns
-// of it then.
+// frame time as it comes, and nothing of the pacing is traced, so replays stay as recorded. The
+// window opens with the first frame drawn, so the pacing learns of it then.
 struct Pacing {
     app::FramePacer pacer{app::FramePacer::systemClock()};
     const engine::Window* window = nullptr;
-    bool told = false;
 
     void framePresented(std::optional<int> fps) {
         const engine::RenderSystem* render = engine::RenderSystem::current();
@@ -118,17 +117,6 @@ struct Pacing {
             return;
         }
         pacer.framePresented();
-        if (told || !(pacer.limiting() || pacer.vsyncHolds()))
-            return;
-        told = true;
-        char text[120];
-        if (pacer.limiting())
-            std::snprintf(text, sizeof text, "Frames held at %g a second (%s)", pacer.cap(),
-                          w->vsyncGranted() ? "vsync granted and not kept" : "no vsync");
-        else
-            std::snprintf(text, sizeof text, "Frames paced by the display's refresh (%g Hz)",
-                          w->refreshRate());
-        engine::Log::info(text);
     }
 };
 
