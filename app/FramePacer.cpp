@@ -58,11 +58,14 @@ void FramePacer::decide() {
 
 void FramePacer::framePresented() {
     const double now = clock_.now();
-    if (state_ == State::Probing) {
+    // The presents are watched while the swap paces them too: a swap stops waiting when
+    // the window is hidden, or the driver changes its mind.
+    if (state_ == State::Probing || state_ == State::Vsync) {
         if (lastPresent_ >= 0)
             probe_[probed_++] = now - lastPresent_;
         lastPresent_ = now;
         if (probed_ == kProbeFrames) {
+            probed_ = 0;
             // The median: the slow frames of a scene load say nothing of the swap.
             std::nth_element(probe_, probe_ + kProbeFrames / 2, probe_ + kProbeFrames);
             const bool holds = probe_[kProbeFrames / 2] >= kVsyncShare / refresh_;

@@ -19,7 +19,8 @@ public:
 
     // Frames a second of the cap the window runs at when nothing else is known.
     static constexpr double kDefaultCap = 60;
-    // Presents watched before trusting (or not) the vsync the driver granted.
+    // Presents watched before trusting (or not) the vsync the driver granted, and then
+    // again each time while it is trusted.
     static constexpr int kProbeFrames = 30;
 
     // `clock` must outlive the pacer.

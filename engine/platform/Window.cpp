@@ -45,9 +45,10 @@ std::future<void>& driverLoad() {
     return load;
 }
 
-// Whether a window manager looks after the window. On X11 one announces itself on the root
-// window (_NET_SUPPORTING_WM_CHECK); SDL has Xlib loaded already, so its functions are
-// looked up there rather than linked a second time. Elsewhere the platform is trusted.
+// Whether a window manager would act on SDL's full-screen request. On X11 one that does
+// announces itself on the root window (_NET_SUPPORTING_WM_CHECK, with the full-screen
+// state); SDL has Xlib loaded already, so its functions are looked up there rather than
+// linked a second time. Elsewhere the platform is trusted.
 bool hasWindowManager(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

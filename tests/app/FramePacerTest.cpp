@@ -119,6 +119,18 @@ TEST(FramePacer, GrantedVsyncIsTrustedOnlyWhenThePresentsKeepItsBeat) {
     }
 }
 
+TEST(FramePacer, ASwapThatStopsWaitingIsCaughtWithinTheWatch) {
+    FakeClock clock;
+    FramePacer pacer(clock);
+    pacer.setVsync(true, 60);
+    run(clock, pacer, 3 * FramePacer::kProbeFrames, kPeriod);
+    ASSERT_TRUE(pacer.vsyncHolds());
+    run(clock, pacer, 2 * FramePacer::kProbeFrames, 0.0005); // the window was hidden
+    EXPECT_TRUE(pacer.limiting());
+    auto ends = run(clock, pacer, 10, 0.0005);
+    EXPECT_NEAR(ends.back() - ends[ends.size() - 2], kPeriod, 1e-5);
+}
+
 TEST(FramePacer, TheCapDecidesWhetherToWait) {
     struct Case {
         const char* what;
