@@ -14,6 +14,8 @@ constexpr double kMostMargin = 0.004;
 // Presents at least this share of the display's period apart keep its beat: a granted
 // interval the driver does not honour shows frames far quicker.
 constexpr double kVsyncShare = 0.75;
+// A wait that ends later than this after its deadline starts the beat afresh.
+constexpr double kLateBeat = 0.0003;
 class SteadyClock final : public FramePacer::Clock {
 public:
     double now() override {
@@ -83,7 +85,10 @@ void FramePacer::framePresented() {
         return;
     }
     waitUntil(deadline_);
-    deadline_ += period;
+    // A wait the machine woke late from moves the beat too: the next frame would otherwise
+    // run short by the lateness, and an animation jump by it.
+    const double end = clock_.now();
+    deadline_ = end - deadline_ > kLateBeat ? end + period : deadline_ + period;
 }
 
 void FramePacer::waitUntil(double deadline) {

@@ -20,7 +20,8 @@ public:
     double now() override { return t; }
     void sleep(double seconds) override {
         slept += seconds;
-        t += seconds + oversleep;
+        t += seconds + oversleep + once;
+        once = 0;
     }
     void yield() override {
         t += kTurn;
@@ -28,6 +29,7 @@ public:
     }
     static constexpr double kTurn = 2e-6;
     double t = 100, oversleep = 0, slept = 0, spun = 0;
+    double once = 0; // lateness of the next sleep alone (the machine was busy)
 };
 
 // Runs `frames` frames of `work` seconds each; the times at which each frame's wait ended.
@@ -71,7 +73,7 @@ TEST(FramePacer, FramesKeepTheCapWhateverTheirWorkAndTheSleepsLateness) {
     }
 }
 
-TEST(FramePacer, AnOverrunFrameStartsTheBeatAfreshWithoutShortFrames) {
+TEST(FramePacer, AnOverrunFrameOrALateWakeStartsTheBeatAfreshWithoutShortFrames) {
     FakeClock clock;
     FramePacer pacer(clock);
     pacer.setVsync(false, 0);
@@ -84,6 +86,13 @@ TEST(FramePacer, AnOverrunFrameStartsTheBeatAfreshWithoutShortFrames) {
     EXPECT_NEAR(after[0] - (slow + 0.050), kPeriod, 1e-5);
     for (std::size_t i = 1; i < after.size(); ++i)
         EXPECT_NEAR(after[i] - after[i - 1], kPeriod, 1e-5) << i;
+
+    // A wait woken 5 ms late makes one long frame, and the next is not short for it.
+    clock.once = 0.005;
+    auto late = run(clock, pacer, 10, 0.002);
+    EXPECT_GT(late[0] - after.back(), kPeriod + 0.003);
+    for (std::size_t i = 1; i < late.size(); ++i)
+        EXPECT_NEAR(late[i] - late[i - 1], kPeriod, 1e-5) << i;
 }
 
 TEST(FramePacer, GrantedVsyncIsTrustedOnlyWhenThePresentsKeepItsBeat) {
