@@ -25,7 +25,13 @@ public:
     void sleep(double seconds) override {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     }
-    void yield() override { std::this_thread::yield(); }
+    // A busy machine would not give the thread back in time after a yield: the spin keeps
+    // its core for the fraction of a millisecond it lasts.
+    void yield() override {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
 };
 } // namespace
 
