@@ -78,7 +78,31 @@ const CLI::Validator adsSetting(
     },
     "ready|none|close-early|fail");
 
+const CLI::Validator windowSize(
+    [](std::string& text) -> std::string {
+        WindowSize unused;
+        return parseWindowSize(text, unused);
+    },
+    "WxH");
+
 } // namespace
+
+std::string parseWindowSize(const std::string& text, WindowSize& size) {
+    const auto x = text.find('x');
+    auto side = [&](std::size_t from, std::size_t to, int& out) {
+        auto [end, ec] = std::from_chars(text.data() + from, text.data() + to, out);
+        return from < to && ec == std::errc() && end == text.data() + to;
+    };
+    WindowSize s;
+    if (x == std::string::npos || !side(0, x, s.width) || !side(x + 1, text.size(), s.height))
+        return "expects WIDTHxHEIGHT in pixels (such as 540x960), got " + shown(text);
+    if (s.width < WindowSize::kLeast || s.height < WindowSize::kLeast ||
+        s.width > WindowSize::kMost || s.height > WindowSize::kMost)
+        return "expects each side from " + std::to_string(WindowSize::kLeast) + " to " +
+               std::to_string(WindowSize::kMost) + " pixels, got " + shown(text);
+    size = s;
+    return {};
+}
 
 std::optional<Options> parseOptions(int argc, char** argv, int& code) {
     Options o;
@@ -106,6 +130,15 @@ std::optional<Options> parseOptions(int argc, char** argv, int& code) {
     cli.add_option("--set", o.sets, "PATH:TYPE.FIELD=JSON: override a component field")
         ->check(fieldOverride);
     cli.add_option("--installed", o.installed, "Package the device reports as installed");
+    cli.add_option("--fps", o.fps,
+                   "Frame cap where vsync does not hold (default: the display's rate, else 60; "
+                   "0: uncapped)")
+        ->check(wholeNumber<int>(0, "a whole number of frames a second from 0"))
+        ->check(CLI::Range(0, 1000));
+    std::string window;
+    auto* windowOption =
+        cli.add_option("--window", window, "WxH: the window's size in pixels (and a screenshot's)")
+            ->check(windowSize);
     auto* record = cli.add_option("--record", o.record, "Write a recording of this game to FILE");
     auto* replay = cli.add_option("--replay", o.replay,
                                   "Play a recording back headless, with the recorded frame times");
@@ -115,12 +148,18 @@ std::optional<Options> parseOptions(int argc, char** argv, int& code) {
           "--ads", "--screenshot", "--at", "--pref", "--pref-text", "--set", "--installed"})
         replay->excludes(cli.get_option(name));
     replay->excludes(record);
+    replay->excludes(windowOption);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // Help and version exit 0; every refused command line exits 2.
         code = cli.exit(e) == 0 ? 0 : kUsageError;
         return std::nullopt;
+    }
+    if (!window.empty()) {
+        WindowSize size;
+        (void)parseWindowSize(window, size); // checked by its validator
+        o.window = size;
     }
     return o;
 }

@@ -10,6 +10,12 @@
 
 namespace app {
 
+struct WindowSize {
+    int width = 0, height = 0; // pixels
+    // Sides outside this range show nothing usable, or more than a drawing surface takes.
+    static constexpr int kLeast = 64, kMost = 8192;
+};
+
 struct Options {
     bool headless = false;         // no window or audio device, fixed frame time
     std::string scene;             // start scene (default: build index 0)
@@ -29,7 +35,12 @@ struct Options {
     std::vector<std::string> installed; // packages the device bridge reports installed
     std::string record;                 // write a recording of this game here
     std::string replay;                 // play this recording back, headless
+    std::optional<int> fps;             // frame cap where vsync does not hold; 0 uncapped
+    std::optional<WindowSize> window;   // window (and screen) size in pixels
 };
+
+// Parses "WxH" into `size`; empty on success, else why the text is refused.
+[[nodiscard]] std::string parseWindowSize(const std::string& text, WindowSize& size);
 
 // The exit code of a refused command line.
 inline constexpr int kUsageError = 2;

@@ -1,6 +1,7 @@
 // fusetag: the game. Opens the window where a display exists, otherwise runs headless.
 #include "Autoplay.hpp"
 #include "FieldOverrides.hpp"
+#include "FramePacer.hpp"
 #include "Options.hpp"
 #include "Recording.hpp"
 
@@ -94,6 +95,31 @@ void headlessClocks(engine::EngineSettings& s) {
         std::make_shared<engine::ElapsedWallClock>(wall.utcTicks(), wall.localOffsetTicks(), clock);
 }
 
+// The window's frames wait for the cap where its swap does not; the engine measures the
+// frame time as it comes, and nothing of the pacing is traced, so replays stay as recorded. The
+// window opens with the first frame drawn, so the pacing learns of it then.
+struct Pacing {
+    app::FramePacer pacer{app::FramePacer::systemClock()};
+    const engine::Window* window = nullptr;
+
+    void framePresented(std::optional<int> fps) {
+        const engine::RenderSystem* render = engine::RenderSystem::current();
+        engine::Window* w = render ? render->window() : nullptr;
+        if (!w)
+            return;
+        if (w != window) {
+            window = w;
+            const double refresh = w->refreshRate();
+            if (fps && *fps == 0)
+                w->setVsync(false);
+            pacer.setCap(fps ? double(*fps) : refresh > 0 ? refresh : app::FramePacer::kDefaultCap);
+            pacer.setVsync(w->vsyncGranted(), refresh);
+            return;
+        }
+        pacer.framePresented();
+    }
+};
+
 int usageError(const std::string& text) {
     std::fprintf(stderr, "fusetag: %s\n", text.c_str());
     return app::kUsageError;
@@ -139,6 +165,10 @@ int main(int argc, char** argv) {
         s.clock = std::make_shared<engine::SystemClock>();
     else
         headlessClocks(s);
+    if (o.window) {
+        s.screenWidth = o.window->width;
+        s.screenHeight = o.window->height;
+    }
     s.seed = o.seed ? *o.seed : (window ? std::random_device{}() : 1);
     auto prefsDir = o.prefsDir.empty() ? defaultPrefsDir() : std::filesystem::path(o.prefsDir);
     s.prefs = std::make_unique<engine::PrefsStore>(prefsDir / "prefs.json");
@@ -186,12 +216,15 @@ int main(int argc, char** argv) {
     }
 
     const double frameTime = engine.settings().frameTime;
+    Pacing pacing;
     while (!engine.quitRequested()) {
         if (recording && !recording->beforeFrame())
             break;
         engine.runFrame();
         if (recording && !recording->afterFrame())
             break;
+        if (window)
+            pacing.framePresented(o.fps);
         const auto& t = engine.time();
         if (o.frames && long(t.frameCount) >= *o.frames)
             break;

@@ -125,7 +125,16 @@ glm::vec2 stickValue(Sint16 x, Sint16 y) {
 
 } // namespace
 
-EventPump::EventPump(Window& window) : window_(window) {}
+EventPump::EventPump(Window& window) : window_(window), reported_(window.drawableSize()) {}
+
+void EventPump::reportSize() {
+    const glm::ivec2 size = window_.drawableSize();
+    if (size == reported_)
+        return;
+    reported_ = size;
+    if (onResize)
+        onResize(size);
+}
 
 EventPump::~EventPump() {
     if (controller_)
@@ -149,8 +158,7 @@ void EventPump::poll(std::vector<InputEvent>& out) {
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 ev.window.event == SDL_WINDOWEVENT_RESIZED) {
-                if (onResize)
-                    onResize(window_.drawableSize());
+                reportSize();
             } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 e.kind = InputEvent::Kind::FocusLost;
                 push(e);
@@ -243,6 +251,9 @@ void EventPump::poll(std::vector<InputEvent>& out) {
             break;
         }
     }
+    // A change of full screen may resize the drawable with no event for it (no window
+    // manager to send one, or one that comes before the change is done).
+    reportSize();
 }
 
 } // namespace engine

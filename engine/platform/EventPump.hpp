@@ -31,7 +31,7 @@ public:
     // Asked after the observer: true keeps the event from becoming input (a debug window
     // that has the mouse or keyboard).
     std::function<bool(const void* sdlEvent)> capture;
-    // The window's drawable size changed (pixels).
+    // The window's drawable size changed (pixels); told once for each new size.
     std::function<void(glm::ivec2 size)> onResize;
     // The player closed the window.
     std::function<void()> onClose;
@@ -39,7 +39,10 @@ public:
     std::function<void(const std::string& text)> onWarning;
 
 private:
+    void reportSize();
+
     Window& window_;
+    glm::ivec2 reported_;        // the drawable size onResize last told
     void* controller_ = nullptr; // the first game pad plugged in
 };
 

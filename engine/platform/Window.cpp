@@ -1,6 +1,8 @@
 #include "engine/platform/Window.hpp"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,6 +43,46 @@ void loadGlDriver() {
 std::future<void>& driverLoad() {
     static std::future<void> load;
     return load;
+}
+
+// Whether a window manager would act on SDL's full-screen request. On X11 one that does
+// announces itself on the root window (_NET_SUPPORTING_WM_CHECK, with the full-screen
+// state); SDL has Xlib loaded already, so its functions are looked up there rather than
+// linked a second time. Elsewhere the platform is trusted.
+bool hasWindowManager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib)
+        return true;
+    using InternAtom = Atom (*)(Display*, const char*, Bool);
+    using DefaultRoot = ::Window (*)(Display*);
+    using GetProperty = int (*)(Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                                unsigned long*, unsigned long*, unsigned char**);
+    using Free = int (*)(void*);
+    auto intern = reinterpret_cast<InternAtom>(::dlsym(xlib, "XInternAtom"));
+    auto root = reinterpret_cast<DefaultRoot>(::dlsym(xlib, "XDefaultRootWindow"));
+    auto property = reinterpret_cast<GetProperty>(::dlsym(xlib, "XGetWindowProperty"));
+    auto release = reinterpret_cast<Free>(::dlsym(xlib, "XFree"));
+    bool found = true;
+    if (intern && root && property && release) {
+        Display* display = info.info.x11.display;
+        const Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        found = check != None &&
+                property(display, root(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                         &count, &after, &data) == Success &&
+                type == XA_WINDOW && count == 1;
+        if (data)
+            release(data);
+    }
+    ::dlclose(xlib);
+    return found;
 }
 
 } // namespace
@@ -110,7 +152,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         return nullptr; // the destructor closes the window
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
-    SDL_GL_SetSwapInterval(options.vsync && !options.offscreen ? 1 : 0);
+    if (options.vsync && !options.offscreen)
+        w->setVsync(true);
+    else
+        SDL_GL_SetSwapInterval(0);
     return w;
 }
 
@@ -143,10 +188,55 @@ void Window::resize(glm::ivec2 size) {
 std::string Window::setFullscreen(bool on) {
     if (offscreen_ || on == fullscreen_)
         return {};
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    if (on) {
+        WindowedSize::Placement p;
+        SDL_GetWindowSize(window_, &p.size.x, &p.size.y);
+        SDL_GetWindowPosition(window_, &p.position.x, &p.position.y);
+        windowed_.enter(p);
+        if (!hasWindowManager(window_)) {
+            // Nobody would act on the request, while SDL reported the display's size as the
+            // window's: cover the display with the window itself.
+            SDL_Rect display;
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) !=
+                0) {
+                windowed_.cancel();
+                return SDL_GetError();
+            }
+            SDL_SetWindowPosition(window_, display.x, display.y);
+            SDL_SetWindowSize(window_, display.w, display.h);
+            fullscreen_ = coversDisplay_ = true;
+            return {};
+        }
+    }
+    if (!coversDisplay_ &&
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        if (on)
+            windowed_.cancel();
         return SDL_GetError();
+    }
     fullscreen_ = on;
+    coversDisplay_ = false;
+    // SDL keeps the windowed size from the window's configure events, and the full
+    // screen's own can arrive among them: give the window back its place.
+    if (!on)
+        if (auto p = windowed_.leave()) {
+            SDL_SetWindowSize(window_, p->size.x, p->size.y);
+            SDL_SetWindowPosition(window_, p->position.x, p->position.y);
+        }
     return {};
+}
+
+bool Window::setVsync(bool on) {
+    vsync_ = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0 && on;
+    return vsync_ == on;
+}
+
+double Window::refreshRate() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 0;
+    return mode.refresh_rate > 0 ? double(mode.refresh_rate) : 0;
 }
 
 void Window::setScreenSaverAllowed(bool allowed) {

@@ -3,6 +3,8 @@
 // Failures come back as values: this layer has no log.
 #pragma once
 
+#include "engine/platform/WindowedSize.hpp"
+
 #include <glm/glm.hpp>
 
 #include <memory>
@@ -39,6 +41,13 @@ public:
     [[nodiscard]] bool fullscreen() const { return fullscreen_; }
     void setScreenSaverAllowed(bool allowed);
     void swap();
+    // Whether swapping waits for the display's refresh as far as the driver says; a driver
+    // may grant it and not keep it (software rendering), which only the presents show.
+    [[nodiscard]] bool vsyncGranted() const { return vsync_; }
+    // Turns waiting for the refresh on or off; false when the driver refuses.
+    bool setVsync(bool on);
+    // The refresh rate in hertz of the display the window is on; 0 when unknown.
+    [[nodiscard]] double refreshRate() const;
 
     // Where the drawing code finds the OpenGL functions of the current context.
     using GlLoader = void* (*)(const char* name);
@@ -55,6 +64,9 @@ private:
     void* context_ = nullptr;
     bool offscreen_ = false;
     bool fullscreen_ = false;
+    bool coversDisplay_ = false; // full screen made by hand: no window manager to ask
+    bool vsync_ = false;
+    WindowedSize windowed_;
     int screenSaver_ = -1;
 };
 

@@ -193,6 +193,18 @@ TEST_F(AppTest, UsageErrorsExitTwoWithOneMessage) {
         {"--set 'Manager:match.Manager.timeInSeconds=-3.5e38'", "is beyond the range"},
         {"--set 'Panel:ui.SimpleMove.finalPosition=[0, 1e39, 0]'", "is beyond the range"},
         {"--set 'Chest:ads.ChestByTime.rewardCash=3000000000'", "is beyond the range"},
+        {"--window 540", "--window: expects WIDTHxHEIGHT"},
+        {"--window 540x", "--window: expects WIDTHxHEIGHT"},
+        {"--window x960", "--window: expects WIDTHxHEIGHT"},
+        {"--window 540x960x2", "--window: expects WIDTHxHEIGHT"},
+        {"--window 540x-960", "--window: expects each side from 64 to 8192"},
+        {"--window ' 540x960'", "--window: expects WIDTHxHEIGHT"},
+        {"--window 0x960", "--window: expects each side from 64 to 8192"},
+        {"--window 540x100000", "--window: expects each side from 64 to 8192"},
+        {"--window 99999999999x960", "--window: expects WIDTHxHEIGHT"},
+        {"--fps -1", "--fps: expects"},
+        {"--fps 1.5", "--fps: expects"},
+        {"--fps 100000", "--fps: Value 100000 not in range"},
         {"--prefs-dir " + d + "file", "--prefs-dir: cannot create"},
         {"--prefs-dir " + d + "file/sub", "--prefs-dir: cannot create"},
     };
@@ -210,6 +222,35 @@ TEST_F(AppTest, UsageErrorsExitTwoWithOneMessage) {
         EXPECT_EQ(run(args), 2) << args.substr(0, 40) << "\n" << output().substr(0, 2000);
         EXPECT_LT(output().size(), 2000u) << args.substr(0, 40) << "\n" << output().substr(0, 2000);
     }
+}
+
+TEST_F(AppTest, ScreenshotIsTakenAtTheWindowSizeAsked) {
+    // The GL driver keeps allocations to the end of the process; they are not ours.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string before = asan ? asan : "";
+    setenv("ASAN_OPTIONS", ((asan ? before + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
+    for (auto [w, h] : {std::pair{720, 960}, std::pair{1280, 720}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        const fs::path shot = dir / (size + ".png");
+        ASSERT_EQ(run("--scene menu --window " + size + " --screenshot " + shot.string() +
+                      " --at 0.1 --seconds 1"),
+                  0)
+            << output();
+        // The PNG's header: the width and height, big-endian, at bytes 16 and 20.
+        std::ifstream in(shot, std::ios::binary);
+        unsigned char header[24] = {};
+        ASSERT_TRUE(in.read(reinterpret_cast<char*>(header), sizeof header)) << size;
+        auto be = [&](int at) {
+            return int(header[at]) << 24 | int(header[at + 1]) << 16 | int(header[at + 2]) << 8 |
+                   int(header[at + 3]);
+        };
+        EXPECT_EQ(be(16), w) << size;
+        EXPECT_EQ(be(20), h) << size;
+    }
+    if (asan)
+        setenv("ASAN_OPTIONS", before.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
 }
 
 TEST_F(AppTest, OverridesThatApplyAndInRangeValuesRunCleanly) {

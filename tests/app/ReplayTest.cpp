@@ -432,6 +432,8 @@ TEST_F(ReplayTest, AWindowRecordingKeepsWhetherTheOpenerStartedForEachLink) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps installs xvfb): no window "
                         "to record in";
+    // The popup's answer comes well after the menu can have opened it: on a busy machine the
+    // menu's first frame can end past 3 s, and a press on a popup still opening misses.
     std::ofstream(dir / "link.json") << R"([
         {"at": 0.5, "press": "Canvas/ConsentPopup/Panel/BtnAccept", "within": 10},
         {"at": 2, "press": "Canvas/BtnPrivacy", "within": 20},

@@ -4,6 +4,7 @@
 #include "engine/core/frame/Engine.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/modules/Modules.hpp"
+#include "engine/platform/Screen.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/render/RenderSystem.hpp"
 
@@ -75,11 +76,56 @@ void playInTheWindow() {
     engine.shutdown();
 }
 
-TEST(WindowEvents, ReachInputAndClosingTheWindowQuits) {
-    if (std::getenv("FUSETAG_WINDOW_CHILD")) {
-        playInTheWindow();
-        return;
+// F11 with no window manager (as under xvfb-run): the window covers the display and the
+// screen follows its drawable, and every second F11 gives back the window it was.
+void toggleFullScreen() {
+    EngineSettings s;
+    s.fixedFrameTime = true;
+    s.echoLog = true;
+    Engine engine(std::move(s));
+    ModuleOptions mo;
+    mo.render.window = true;
+    mo.ads.scripted = true;
+    installModules(engine, mo);
+    auto* render = engine.subsystem<RenderSystem>();
+    ASSERT_TRUE(render && render->hasWindow()) << "no window under Xvfb";
+    ASSERT_EQ(engine.loadSceneFromJson(nlohmann::json::parse(R"({"objects": []})")), "");
+    engine.runFrame();
+    Window& window = *render->window();
+    const glm::ivec2 windowed = window.drawableSize();
+    ASSERT_EQ(windowed, glm::ivec2(540, 960));
+    SDL_Rect display;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+
+    auto screen = [] { return glm::ivec2(Screen::width(), Screen::height()); };
+    // The X server answers a resize in its own time.
+    auto framesUntil = [&](glm::ivec2 want) {
+        for (int i = 0; i < 200 && (screen() != want || window.drawableSize() != want); ++i) {
+            SDL_Delay(10);
+            engine.runFrame();
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        SDL_Event f11 = key(SDL_KEYDOWN, SDLK_F11);
+        ASSERT_EQ(SDL_PushEvent(&f11), 1);
+        engine.runFrame();
+        EXPECT_TRUE(window.fullscreen());
+        framesUntil({display.w, display.h});
+        EXPECT_EQ(screen(), glm::ivec2(display.w, display.h)) << "round " << round;
+        EXPECT_EQ(window.drawableSize(), screen()) << "round " << round;
+
+        ASSERT_EQ(SDL_PushEvent(&f11), 1);
+        engine.runFrame();
+        EXPECT_FALSE(window.fullscreen());
+        framesUntil(windowed);
+        EXPECT_EQ(screen(), windowed) << "round " << round;
+        EXPECT_EQ(window.drawableSize(), windowed) << "round " << round;
     }
+    engine.shutdown();
+}
+
+// Runs this binary's `filter` again as a child under Xvfb: the window needs a display.
+void inXvfb(const std::string& filter) {
     if (std::system("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null") != 0)
         GTEST_SKIP() << "Xvfb is not installed";
     // The GL driver keeps allocations to the end of the process; they are not ours.
@@ -89,13 +135,27 @@ TEST(WindowEvents, ReachInputAndClosingTheWindowQuits) {
     setenv("FUSETAG_WINDOW_CHILD", "1", 1);
     const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' '" +
                                 std::filesystem::read_symlink("/proc/self/exe").string() +
-                                "' --gtest_filter=WindowEvents.*";
+                                "' --gtest_filter=" + filter;
     // xvfb-run -a can lose a race for a display number to a run started beside it.
     int rc = -1;
     for (int attempt = 0; attempt < 3 && rc != 0; ++attempt)
         rc = std::system(command.c_str());
     unsetenv("FUSETAG_WINDOW_CHILD");
     EXPECT_EQ(rc, 0) << "the windowed run failed its checks";
+}
+
+TEST(WindowEvents, ReachInputAndClosingTheWindowQuits) {
+    if (std::getenv("FUSETAG_WINDOW_CHILD"))
+        playInTheWindow();
+    else
+        inXvfb("WindowEvents.ReachInputAndClosingTheWindowQuits");
+}
+
+TEST(WindowEvents, FullScreenWithoutAWindowManagerKeepsWindowAndScreenRight) {
+    if (std::getenv("FUSETAG_WINDOW_CHILD"))
+        toggleFullScreen();
+    else
+        inXvfb("WindowEvents.FullScreenWithoutAWindowManagerKeepsWindowAndScreenRight");
 }
 
 } // namespace
