@@ -3,6 +3,7 @@
 // A frame runs these steps, in this order:
 //   1. platform events become this frame's input (Subsystem::beginFrame);
 //   2. time advances: unscaledDeltaTime is the frame time, deltaTime = it * timeScale
+//      (0 while paused);
 //   3. start for every component that has not started and is enabled;
 //   4. fixed steps of 0.02 s of scaled time: fixedUpdate, then Subsystem::fixedStep (one
 //      physics step with its contact and trigger reports);
