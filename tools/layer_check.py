@@ -39,7 +39,7 @@ LAYERS = [
     ("services", ["services"]),  # the static fronts, directly above core
     ("physics and navigation", ["physics", "nav"]),
     ("modules", ["ui", "render", "audio", "anim", "input", "content"]),
-    ("game-facing helpers", ["kit", "adservice", "tween"]),
+    ("game-facing helpers", ["kit", "adservice", "tween", "pause"]),
     ("debug tools", ["inspector"]),  # the F1 inspector looks at every module below it
     ("installers", ["modules", "testing"]),
 ]
@@ -60,6 +60,7 @@ SIBLINGS = {
     ("ui", "input"),  # the event system routes pointer presses
     ("testing", "modules"),  # a harness installs every module
     ("prefs", "assets"),  # the preference file is read by the one JSON reader
+    ("pause", "adservice"),  # no pause while a full-screen ad shows
 }
 
 # Third-party headers that only .cpp files and private headers may name.

@@ -22,6 +22,8 @@ public:
     virtual void setVolume(VoiceId voice, float volume) = 0;
     // The engine's clock says the voice has come to its end: forget it.
     virtual void release(VoiceId voice) = 0;
+    // Holds every voice where it is (and those started meanwhile) until unpaused.
+    virtual void setPaused(bool paused) {}
 };
 
 // Opens the audio device through SDL2_mixer; nullptr (and a warning) when there is none.

@@ -34,7 +34,24 @@ AudioSystem* AudioSystem::current() {
 }
 
 double AudioSystem::now() {
-    return Time::realtimeSinceStartup();
+    const double real = Time::realtimeSinceStartup();
+    const AudioSystem* s = current();
+    if (!s)
+        return real;
+    return (s->paused_ ? s->pausedAt_ : real) - s->pausedFor_;
+}
+
+void AudioSystem::setPaused(bool paused) {
+    if (paused == paused_)
+        return;
+    const double real = Time::realtimeSinceStartup();
+    if (paused)
+        pausedAt_ = real;
+    else
+        pausedFor_ += real - pausedAt_;
+    paused_ = paused;
+    if (output_)
+        output_->setPaused(paused);
 }
 
 void AudioSystem::track(AudioSource& source) {

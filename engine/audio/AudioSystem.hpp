@@ -36,8 +36,14 @@ public:
     [[nodiscard]] static AudioSystem* current();
 
     [[nodiscard]] AudioOutput* output() const { return output_.get(); }
-    // Real seconds since start, the clock that playback runs on.
+    // The clock that playback runs on: real seconds since start, less the time spent
+    // paused.
     [[nodiscard]] static double now();
+
+    // Music and sounds hold where they are, and their clock with them, until resumed;
+    // sounds started while paused wait too.
+    void setPaused(bool paused);
+    [[nodiscard]] bool paused() const { return paused_; }
 
     // A source has started something: it is visited until it falls silent.
     void track(AudioSource& source);
@@ -49,6 +55,9 @@ private:
     std::unique_ptr<AudioOutput> output_;
     DeferredOutput* deferred_ = nullptr; // output_, while its device is still to open
     bool firstFrameBegun_ = false;
+    bool paused_ = false;
+    double pausedAt_ = 0;  // real time the pause began
+    double pausedFor_ = 0; // real seconds spent paused before it
     std::vector<Ref<AudioSource>> sounding_;
     std::map<std::string, AudioClip, std::less<>> clips_;
 };

@@ -14,6 +14,7 @@ void DeferredOutput::open() {
     held_.clear();
     if (!device_)
         return;
+    device_->setPaused(paused_);
     for (auto& [id, h] : held)
         if (VoiceId v = device_->start(h.clip, h.loop, h.volume))
             voices_[id] = v;
@@ -57,6 +58,12 @@ void DeferredOutput::release(VoiceId voice) {
         device_->release(it->second);
         voices_.erase(it);
     }
+}
+
+void DeferredOutput::setPaused(bool paused) {
+    paused_ = paused;
+    if (device_)
+        device_->setPaused(paused);
 }
 
 } // namespace engine

@@ -27,6 +27,8 @@ public:
     void stop(VoiceId voice) override;
     void setVolume(VoiceId voice, float volume) override;
     void release(VoiceId voice) override;
+    // Remembered until the device opens, then passed on.
+    void setPaused(bool paused) override;
 
 private:
     struct Held {
@@ -36,6 +38,7 @@ private:
     };
     Opener open_;
     bool opened_ = false;
+    bool paused_ = false;
     std::unique_ptr<AudioOutput> device_;
     std::map<VoiceId, Held> held_;      // ordered: they start in the order asked
     std::map<VoiceId, VoiceId> voices_; // ours -> the device's

@@ -65,6 +65,8 @@ struct MixerLibrary {
     decltype(&Mix_Volume) Volume = nullptr;
     decltype(&Mix_Playing) Playing = nullptr;
     decltype(&Mix_GetChunk) GetChunk = nullptr;
+    decltype(&Mix_Pause) Pause = nullptr;
+    decltype(&Mix_Resume) Resume = nullptr;
     std::string error; // why it did not load; empty once loaded
 
     MixerLibrary() {
@@ -79,6 +81,8 @@ struct MixerLibrary {
         lib.bind(Volume, "Mix_Volume");
         lib.bind(Playing, "Mix_Playing");
         lib.bind(GetChunk, "Mix_GetChunk");
+        lib.bind(Pause, "Mix_Pause");
+        lib.bind(Resume, "Mix_Resume");
         error = lib.error();
     }
 };
@@ -116,6 +120,8 @@ public:
             return 0;
         }
         mixer().Volume(channel, toMixer(volume));
+        if (paused_)
+            mixer().Pause(channel);
         VoiceId id = ++nextVoice_;
         voices_[id] = {channel, chunk};
         return id;
@@ -139,6 +145,16 @@ public:
     }
 
     void release(VoiceId voice) override { voices_.erase(voice); }
+
+    void setPaused(bool paused) override {
+        if (paused == paused_)
+            return;
+        paused_ = paused;
+        if (paused)
+            mixer().Pause(-1);
+        else
+            mixer().Resume(-1);
+    }
 
 private:
     struct Chunk {
@@ -172,6 +188,7 @@ private:
     std::unordered_map<VoiceId, Voice> voices_;
     VoiceId nextVoice_ = 0;
     bool warnedFull_ = false;
+    bool paused_ = false;
 };
 
 } // namespace

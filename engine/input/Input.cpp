@@ -28,6 +28,7 @@ constexpr NamedButton namedButtons[] = {
     {"Run", {KeyCode::LeftShift, KeyCode::RightShift, KeyCode::JoystickButton1}},
     {"Submit", {KeyCode::Return, KeyCode::JoystickButton7, KeyCode::None}},
     {"Cancel", {KeyCode::Escape, KeyCode::JoystickButton6, KeyCode::None}},
+    {"Pause", {KeyCode::Escape, KeyCode::JoystickButton7, KeyCode::None}},
 };
 
 template <class Test> bool namedButton(std::string_view name, Test test) {

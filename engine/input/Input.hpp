@@ -43,7 +43,8 @@ public:
     // error once and gives 0.
     [[nodiscard]] static float getAxis(std::string_view name);
     // Named buttons: "Jump" (Space, pad south), "Run" (shift, pad east), "Submit"
-    // (Return), "Cancel" (Escape). Unknown names log an error once and give false.
+    // (Return), "Cancel" (Escape), "Pause" (Escape, pad start: a pause toggle where the
+    // scene has one). Unknown names log an error once and give false.
     [[nodiscard]] static bool getButton(std::string_view name);
     [[nodiscard]] static bool getButtonDown(std::string_view name);
     [[nodiscard]] static bool getButtonUp(std::string_view name);

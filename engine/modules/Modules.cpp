@@ -8,6 +8,7 @@
 #include "engine/input/InputSystem.hpp"
 #include "engine/kit/KitModule.hpp"
 #include "engine/nav/NavModule.hpp"
+#include "engine/pause/PauseSystem.hpp"
 #include "engine/physics/PhysicsModule.hpp"
 #include "engine/platform/EventPump.hpp"
 #include "engine/platform/Screen.hpp"
@@ -48,6 +49,7 @@ void installModules(Engine& engine, const ModuleOptions& options) {
     installAdModule(engine, options.ads);
     installKitModule(engine);
     installContentModule(engine);
+    installPauseModule(engine);
 
     InputSystem* input = engine.subsystem<InputSystem>();
     RenderSystem* render = engine.subsystem<RenderSystem>();

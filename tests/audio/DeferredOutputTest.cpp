@@ -20,6 +20,8 @@ struct FakeDevice final : AudioOutput {
         bool stopped = false, released = false;
     };
     std::vector<Voice>* voices;
+    std::vector<bool> pauses; // each setPaused, with how many voices had started by then
+    std::vector<std::size_t> pausedAfter;
     explicit FakeDevice(std::vector<Voice>& v) : voices(&v) {}
     VoiceId start(const std::shared_ptr<const ClipData>& clip, bool loop, float volume) override {
         voices->push_back({clip->name, loop, volume});
@@ -28,6 +30,10 @@ struct FakeDevice final : AudioOutput {
     void stop(VoiceId v) override { (*voices)[v - 1].stopped = true; }
     void setVolume(VoiceId v, float volume) override { (*voices)[v - 1].volume = volume; }
     void release(VoiceId v) override { (*voices)[v - 1].released = true; }
+    void setPaused(bool paused) override {
+        pauses.push_back(paused);
+        pausedAfter.push_back(voices->size());
+    }
 };
 
 std::shared_ptr<const ClipData> clip(std::string name) {
@@ -95,6 +101,26 @@ TEST(DeferredOutputTest, TheAudioSystemOpensTheDeviceAsTheSecondFrameBegins) {
     system.beginFrame();
     system.beginFrame();
     EXPECT_EQ(opens, 1);
+}
+
+// A pause asked for before the device opens holds the voices that were waiting for it.
+TEST(DeferredOutputTest, APauseBeforeTheDeviceOpensHoldsItsFirstVoices) {
+    std::vector<FakeDevice::Voice> heard;
+    FakeDevice* device = nullptr;
+    DeferredOutput out([&] {
+        auto d = std::make_unique<FakeDevice>(heard);
+        device = d.get();
+        return d;
+    });
+    out.start(clip("music"), true, 1.0f);
+    out.setPaused(true);
+    out.open();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->pauses, std::vector<bool>{true});
+    EXPECT_EQ(device->pausedAfter, std::vector<std::size_t>{0}); // before the music started
+    ASSERT_EQ(heard.size(), 1u);
+    out.setPaused(false);
+    EXPECT_EQ(device->pauses, (std::vector<bool>{true, false}));
 }
 
 } // namespace

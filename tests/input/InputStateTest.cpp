@@ -153,6 +153,20 @@ TEST_F(InputTest, KeysReportDownHeldAndUp) {
     EXPECT_FALSE(Input::anyKeyDown());
 }
 
+// Escape and the pad's start button ask for a pause.
+TEST_F(InputTest, ThePauseButtonIsEscapeOrThePadsStart) {
+    for (KeyCode key : {KeyCode::Escape, KeyCode::JoystickButton7}) {
+        SCOPED_TRACE(int(key));
+        Input::simulateKeyDown(key);
+        h.runFrames(1);
+        EXPECT_TRUE(Input::getButtonDown("Pause"));
+        Input::simulateKeyUp(key);
+        h.runFrames(1);
+        EXPECT_TRUE(Input::getButtonUp("Pause"));
+    }
+    EXPECT_FALSE(h.logged(LogLevel::Error, "Pause"));
+}
+
 TEST_F(InputTest, AxesAreRawAndTheLargestSourceWins) {
     struct Case {
         std::vector<KeyCode> keys;

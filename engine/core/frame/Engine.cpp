@@ -2,7 +2,8 @@
 //
 // A frame runs these steps, in this order:
 //   1. platform events become this frame's input (Subsystem::beginFrame);
-//   2. time advances: unscaledDeltaTime is the frame time, deltaTime = it * timeScale;
+//   2. time advances: unscaledDeltaTime is the frame time, deltaTime = it * timeScale
+//      (0 while paused);
 //   3. start for every component that has not started and is enabled;
 //   4. fixed steps of 0.02 s of scaled time: fixedUpdate, then Subsystem::fixedStep (one
 //      physics step with its contact and trigger reports);
@@ -306,16 +307,20 @@ void Engine::advanceTime() {
     }
     t.realtime = clock_->now() - clockStart_;
     t.unscaledDeltaTime = float(dt);
-    t.deltaTime = float(dt * t.timeScale);
+    t.deltaTime = float(dt * t.runningScale());
     t.activeDeltaTime = t.deltaTime;
     if (t.frameCount > 1) {
         t.unscaledTime += dt;
         // Compensated sum, so game time does not drift over long runs.
-        double y = dt * double(t.timeScale) - t.timeCarry;
+        double y = dt * double(t.runningScale()) - t.timeCarry;
         double sum = t.time + y;
         t.timeCarry = (sum - t.time) - y;
         t.time = sum;
     }
+}
+
+bool Engine::sceneChangePending() const {
+    return internal_->scenes.changing();
 }
 
 void Engine::setTimeScale(float scale) {

@@ -99,6 +99,8 @@ public:
     [[nodiscard]] const std::string& identifier() const;
     // The scene a launch starts at: build.json's "firstScene", else build index 0.
     [[nodiscard]] const std::string& firstScene() const;
+    // Whether a requested scene load (plain or background) has not yet replaced the scene.
+    [[nodiscard]] bool sceneChangePending() const;
     [[nodiscard]] const EngineSettings& settings() const { return settings_; }
     // Changes settings().maxObjects (tests and tools that want a small world).
     void setMaxObjects(std::size_t limit) { settings_.maxObjects = limit; }

@@ -54,6 +54,8 @@ public:
     void request(SceneRequest request);
     // Step 9: a background load moves on (one activation per frame), then a plain one.
     void activateRequested();
+    // Whether a load is queued or a background load is under way.
+    [[nodiscard]] bool changing() const { return pending_ || !asyncLoads_.empty(); }
 
     // Scene documents from outside assets/scenes/, searched last provided first.
     void provide(std::shared_ptr<const SceneDocument> document);
