@@ -60,7 +60,10 @@ struct Painter::Impl {
     GLuint fontTexture = 0;
     ImGuiContext* context = nullptr;
     Window* window = nullptr;
-    ImDrawList* list = nullptr;
+    ImDrawList* list = nullptr;  // the layer being added to
+    ImDrawList* front = nullptr; // ImGui's own background list, drawn at the end
+    std::unique_ptr<ImDrawList> back;
+    bool backDrawn = false;
     std::map<std::string, GLuint, std::less<>> textures;
     std::map<std::string, bool, std::less<>> missing;
 
@@ -297,19 +300,62 @@ void Painter::beginFrame(glm::ivec2 size) {
     io.DisplaySize = ImVec2(float(size.x), float(size.y));
     io.DisplayFramebufferScale = ImVec2(1, 1);
     ImGui::NewFrame();
-    impl_->list = ImGui::GetBackgroundDrawList();
+    impl_->front = impl_->list = ImGui::GetBackgroundDrawList();
     // Shapes are drawn in local coordinates and moved afterwards, so nothing may be cut
     // against the screen while they are made.
-    impl_->list->PushClipRect(ImVec2(-1e6f, -1e6f), ImVec2(1e6f, 1e6f), false);
+    impl_->front->PushClipRect(ImVec2(-1e6f, -1e6f), ImVec2(1e6f, 1e6f), false);
+    if (!impl_->back)
+        impl_->back = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+    ImDrawList& back = *impl_->back;
+    back._ResetForNewFrame();
+    back.PushTextureID(io.Fonts->TexID);
+    back.PushClipRect(ImVec2(-1e6f, -1e6f), ImVec2(1e6f, 1e6f), false);
+    impl_->backDrawn = false;
+}
+
+void Painter::setLayer(Layer layer) {
+    if (!impl_->front)
+        return;
+    if (layer == Layer::Front)
+        impl_->list = impl_->front;
+    else
+        impl_->list = impl_->backDrawn ? nullptr : impl_->back.get();
+}
+
+bool Painter::hasBack() const {
+    return impl_->front && !impl_->backDrawn && impl_->back->VtxBuffer.Size > 0;
+}
+
+void Painter::drawBack() {
+    if (!hasBack())
+        return;
+    ImGui::SetCurrentContext(impl_->context);
+    impl_->uploadPending();
+    ImDrawList* back = impl_->back.get();
+    back->PopClipRect();
+    back->_PopUnusedDrawCmd();
+    ImDrawData data;
+    data.Valid = true;
+    data.CmdLists = &back;
+    data.CmdListsCount = 1;
+    data.TotalVtxCount = back->VtxBuffer.Size;
+    data.TotalIdxCount = back->IdxBuffer.Size;
+    data.DisplayPos = ImVec2(0, 0);
+    data.DisplaySize = ImVec2(float(size_.x), float(size_.y));
+    data.FramebufferScale = ImVec2(1, 1);
+    ImGui_ImplOpenGL3_RenderDrawData(&data);
+    impl_->backDrawn = true;
+    if (impl_->list == back)
+        impl_->list = impl_->front;
 }
 
 void Painter::endFrame() {
     ImGui::SetCurrentContext(impl_->context);
     impl_->uploadPending();
-    impl_->list->PopClipRect();
+    impl_->front->PopClipRect();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    impl_->list = nullptr;
+    impl_->list = impl_->front = nullptr;
 }
 
 // Vertices were written in local coordinates with y down; move them to the screen.

@@ -1,5 +1,6 @@
-// Painter: the one immediate-mode drawing path for everything over the 3D picture — the
-// interface, overlays such as the ad service's, and debug shapes. Built on Dear ImGui's
+// Painter: the one immediate-mode drawing path for everything 2D — the interface, overlays
+// such as the ad service's, and debug shapes — over the 3D picture, or behind it on the
+// back layer. Built on Dear ImGui's
 // draw lists with the DejaVu font; callers never see ImGui. Coordinates are pixels from
 // the bottom-left corner, y up, mapped through the current transform.
 #pragma once
@@ -41,10 +42,20 @@ public:
     // once the pictures first named during the frame are made.
     void beginFrame(glm::ivec2 size);
     void endFrame();
+    // Draws what the back layer holds, once per frame; the renderer calls it after the
+    // camera's clear, before the 3D shapes. Later back-layer calls this frame are dropped.
+    void drawBack();
+    // Whether anything was added to the back layer this frame.
+    [[nodiscard]] bool hasBack() const;
     // Lets ImGui see a platform event (for the debug inspector).
     void observe(const void* sdlEvent);
 
     [[nodiscard]] glm::ivec2 size() const { return size_; }
+
+    // Where the calls below add their shapes: Front over the 3D picture (the default, and
+    // again at each frame), Back behind it.
+    enum class Layer { Front, Back };
+    void setLayer(Layer layer);
 
     // Maps the local coordinates of the calls below to screen pixels (y up). The
     // identity by default; reset at each frame.

@@ -214,7 +214,8 @@ bool RenderSystem::renderNow() {
     }
     glm::ivec2 size = window_->drawableSize();
     // The overlays are laid out before the 3D picture is drawn and drawn over it after:
-    // pictures they name for the first time are made on worker threads meanwhile.
+    // pictures they name for the first time are made on worker threads meanwhile. What
+    // they put on the painter's back layer goes under the 3D shapes instead.
     painter_->beginFrame(size);
     for (std::size_t i = 0; i < overlays_.size(); ++i) {
         Overlay o = overlays_[i].overlay; // an overlay may add or remove overlays
@@ -224,8 +225,13 @@ bool RenderSystem::renderNow() {
             Log::error(std::string("An overlay failed to draw: ") + e.what());
         }
         painter_->resetTransform();
+        painter_->setLayer(Painter::Layer::Front);
     }
-    renderer_->renderFrame(size, {camerasByDepth(), lights_, meshRenderers_, settings_});
+    std::vector<Camera*> cameras = camerasByDepth();
+    RenderScene scene{cameras, lights_, meshRenderers_, settings_};
+    if (painter_->hasBack())
+        scene.backdrop = [this] { painter_->drawBack(); };
+    renderer_->renderFrame(size, scene);
     painter_->endFrame();
     return true;
 }

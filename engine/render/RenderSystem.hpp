@@ -1,8 +1,9 @@
 // RenderSystem: the drawing module's subsystem. It opens the platform window and its event
 // pump (which input reads); in the window it draws every frame in step 10: the cameras,
 // then the overlays (the interface and anything else painted over the picture) in their
-// order. Headless runs draw nothing, except the one frame a screenshot asks for, which is
-// drawn offscreen. It keeps this engine's enabled cameras, lights and mesh renderers (they
+// order; what overlays paint on the back layer is drawn after the first camera's clear,
+// under the shapes. Headless runs draw nothing, except the one frame a screenshot asks for, which
+// is drawn offscreen. It keeps this engine's enabled cameras, lights and mesh renderers (they
 // register on enable and leave on disable) and the scene's render settings.
 #pragma once
 

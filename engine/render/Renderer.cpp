@@ -360,8 +360,10 @@ void Renderer::renderFrame(glm::ivec2 size, const RenderScene& scene) {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
+    if (scene.cameras.empty() && scene.backdrop)
+        scene.backdrop();
     for (const Camera* c : scene.cameras) {
-        drawCamera(*c, scene);
+        drawCamera(*c, scene, stats_.cameras == 0);
         ++stats_.cameras;
     }
     glDisable(GL_SCISSOR_TEST);
@@ -403,7 +405,7 @@ void Renderer::collect(std::span<MeshRenderer* const> renderers) {
     }
 }
 
-void Renderer::drawCamera(const Camera& camera, const RenderScene& scene) {
+void Renderer::drawCamera(const Camera& camera, const RenderScene& scene, bool first) {
     glm::vec4 px = camera.pixelRect();
     // The pixel rect follows Screen, which the window keeps equal to its drawable size.
     View view{camera,
@@ -415,8 +417,16 @@ void Renderer::drawCamera(const Camera& camera, const RenderScene& scene) {
     if (lighting.shadowLight)
         shadowPass(view, lighting, scene.settings);
     clearView(view);
+    bool sky = camera.clearFlags == CameraClear::Skybox;
+    bool backdrop = first && scene.backdrop;
+    if (backdrop) {
+        // The backdrop lies on the sky and under every shape: the sky first, everywhere.
+        if (sky)
+            skyPass(view, scene.settings);
+        scene.backdrop();
+    }
     opaquePass(view, lighting, scene.settings);
-    if (camera.clearFlags == CameraClear::Skybox)
+    if (sky && !backdrop)
         skyPass(view, scene.settings);
     transparentPass(view);
     glFrontFace(GL_CCW);
@@ -514,7 +524,8 @@ void Renderer::clearView(const View& view) {
     const Camera& camera = view.camera;
     switch (camera.clearFlags) {
     case CameraClear::Skybox:
-        // The sky is drawn after the opaque shapes, only where they left the far plane.
+        // The sky is drawn after the opaque shapes, only where they left the far plane
+        // (before them when a backdrop goes on it).
         glClear(GL_DEPTH_BUFFER_BIT);
         break;
     case CameraClear::SolidColor:

@@ -1,11 +1,12 @@
 // Renderer: draws the 3D scene with OpenGL 3.3 — the given cameras in order, each with
-// its sky or clear colour, the MeshRenderers lit by the directional lights and the
-// ambient light, and the shadow map of the first light with shadows. Needs a current GL
-// context (the window's).
+// its sky or clear colour (the first with the scene's 2D backdrop over it), the MeshRenderers lit
+// by the directional lights and the ambient light, and the shadow map of the first light with
+// shadows. Needs a current GL context (the window's).
 #pragma once
 
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -29,6 +30,9 @@ struct RenderScene {
     std::span<Light* const> lights;   // in the order enabled
     std::span<MeshRenderer* const> meshRenderers;
     const RenderSettingsData& settings;
+    // 2D drawn behind the shapes: after the first camera's clear and sky (or the black
+    // clear when there is no camera), before anything of the scene.
+    std::function<void()> backdrop = {};
 };
 
 class Renderer {
@@ -50,7 +54,7 @@ private:
     struct View;
     struct Lighting;
     void collect(std::span<MeshRenderer* const> renderers);
-    void drawCamera(const Camera& camera, const RenderScene& scene);
+    void drawCamera(const Camera& camera, const RenderScene& scene, bool first);
     static Lighting pickLights(std::span<Light* const> enabled);
     static void fitShadowBox(const View& view, float shadowDistance, Lighting& lighting);
     void shadowPass(const View& view, Lighting& lighting, const RenderSettingsData& settings);

@@ -20,6 +20,9 @@ public:
     glm::vec2 referenceResolution{1080, 1920}; // canvas units
     float matchWidthOrHeight = 0.5f;           // 0 follows the width, 1 the height
     int sortingOrder = 0;                      // higher canvases draw over lower ones
+    // A backdrop: drawn after the camera's clear and before the 3D shapes, so the scene
+    // stands in front of it; below every other canvas, and hit tested after them.
+    bool behindScene = false;
 
     // Screen pixels per canvas unit at the current screen size.
     [[nodiscard]] float scaleFactor() const;

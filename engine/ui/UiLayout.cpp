@@ -48,6 +48,8 @@ void UiLayout::orderCanvases(std::span<Canvas* const> canvases, const Scene* kep
             out.push_back(c);
     auto kept = [keptScene](const Canvas* c) { return &c->gameObject().scene() == keptScene; };
     std::stable_sort(out.begin(), out.end(), [&](const Canvas* a, const Canvas* b) {
+        if (a->behindScene != b->behindScene)
+            return a->behindScene;
         if (a->sortingOrder != b->sortingOrder)
             return a->sortingOrder < b->sortingOrder;
         return !kept(a) && kept(b);

@@ -1,7 +1,7 @@
 // UiLayout: one pass over the shown canvases that places every interface element on
-// the screen, in drawing order: canvases by sortingOrder (kept canvases over the scene's
-// at equal order), then each canvas's objects parent first, children in order. Hit tests
-// run the list backwards, so the element drawn last is found first.
+// the screen, in drawing order: canvases behind the scene first, then by sortingOrder
+// (kept canvases over the scene's at equal order), then each canvas's objects parent first,
+// children in order. Hit tests run the list backwards, so the element drawn last is found first.
 //
 // A pass notes everything it read (per canvas its screen mapping, per object its flags,
 // Transform and rectangle, per graphic whether it shows, and the world's structure

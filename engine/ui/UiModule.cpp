@@ -23,6 +23,7 @@ void registerUiTypes() {
         .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortingOrder", &Canvas::sortingOrder)
+        .field("behindScene", &Canvas::behindScene)
         .disallowMultiple();
     r.add<RectTransform>("RectTransform")
         .field("anchorMin", &RectTransform::anchorMin)

@@ -339,10 +339,13 @@ void UiSystem::updateVisuals() {
 void UiSystem::paint(Painter& painter) {
     relayout();
     for (const UiElement& e : layout_.elements()) {
+        painter.setLayer(e.canvas && e.canvas->behindScene ? Painter::Layer::Back
+                                                           : Painter::Layer::Front);
         painter.setTransform(UiLayout::affine(e.localToScreen));
         for (Graphic* g : e.graphics)
             engine_.guarded(*g, "paint", [&] { g->paint(painter, e.rect); });
     }
+    painter.setLayer(Painter::Layer::Front);
     painter.resetTransform();
 }
 

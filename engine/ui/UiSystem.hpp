@@ -64,7 +64,8 @@ public:
     // a canvas (input scripts press there).
     [[nodiscard]] static std::optional<glm::vec2> screenPointOf(GameObject& object);
 
-    // Paints every canvas (the render system calls this as its overlay).
+    // Paints every canvas (the render system calls this as its overlay); canvases behind
+    // the scene go to the painter's back layer.
     void paint(Painter& painter);
 
 private:

@@ -1,7 +1,7 @@
 // Screenshots: a scene drawn in a window under Xvfb, and offscreen in a headless run, is
 // written as a PNG that shows the sky, the lit shapes where the camera sees them and the
-// interface on top. Drawing runs in a child process (the window needs its own display,
-// and the GL driver's allocations are not ours to check for leaks).
+// interface on top (a backdrop canvas under the shapes). Drawing runs in a child process (the
+// window needs its own display, and the GL driver's allocations are not ours to check for leaks).
 #include "engine/render/Screenshot.hpp"
 #include "engine/core/frame/Engine.hpp"
 #include "engine/modules/Modules.hpp"
@@ -51,8 +51,28 @@ constexpr const char* scene = R"({
        "anchorMax": [1, 0], "pivot": [1, 0], "anchoredPosition": [-40, 40],
        "sizeDelta": [200, 200]}, {"type": "Image", "sprite": "coin"}]}]}]})";
 
+// A full-screen magenta backdrop behind the scene (ordered above the other canvas, which
+// it must still stay under) and a green square on an overlay canvas.
+constexpr const char* backdropScene = R"({
+  "objects": [
+  {"name": "Camera", "tag": "MainCamera", "position": [0, 3, -10], "rotation": [12, 0, 0],
+   "components": [{"type": "Camera", "fieldOfView": 60}]},
+  {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
+  {"name": "Floor", "position": [0, -0.5, 0], "scale": [20, 1, 20],
+   "components": [{"type": "MeshRenderer", "shape": "box", "color": [0.55, 0.6, 0.5, 1]}]},
+  {"name": "Red", "position": [2.5, 1, 0], "scale": [1.5, 1.5, 1.5],
+   "components": [{"type": "MeshRenderer", "shape": "box", "color": [0.9, 0.1, 0.1, 1]}]},
+  {"name": "Back", "components": [{"type": "Canvas", "sortingOrder": 5, "behindScene": true}],
+   "children": [
+    {"name": "Fill", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+       "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Image", "color": [1, 0, 1, 1]}]}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Badge", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+       "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [40, 40],
+       "sizeDelta": [200, 200]}, {"type": "Image", "color": [0, 1, 0, 1]}]}]}]})";
+
 // Runs the scene until the screenshot is written; in the child process only.
-int renderScene(bool window, const std::string& file) {
+int renderScene(bool window, const std::string& file, const char* json = scene) {
     EngineSettings s;
     s.fixedFrameTime = true;
     s.echoLog = true;
@@ -62,7 +82,7 @@ int renderScene(bool window, const std::string& file) {
     mo.audio.device = window;
     mo.ads.scripted = true;
     installModules(engine, mo);
-    if (!engine.loadSceneFromJson(nlohmann::json::parse(scene)).empty())
+    if (!engine.loadSceneFromJson(nlohmann::json::parse(json)).empty())
         return 3;
     for (int i = 0; i < 600 && !engine.quitRequested(); ++i)
         engine.runFrame();
@@ -233,6 +253,45 @@ TEST(ScreenshotTest, AHeadlessRunDrawsTheScreenshotFrameOffscreen) {
     int rc = runChild({}, "ScreenshotTest.AHeadlessRunDrawsTheScreenshotFrameOffscreen", file);
     ASSERT_EQ(rc, 0) << "the drawing process failed";
     checkPicture(file);
+    std::filesystem::remove(file);
+}
+
+void checkBackdrop(const std::string& file) {
+    Pixels px = load(file);
+    ASSERT_EQ(px.w, 540);
+    ASSERT_EQ(px.h, 960);
+    auto magenta = [](glm::ivec3 c) { return c.r > 200 && c.b > 200 && c.g < 60; };
+    // The backdrop covers the sky...
+    glm::ivec3 sky = px.at(270, 900);
+    EXPECT_TRUE(magenta(sky)) << "sky " << sky.r << "," << sky.g << "," << sky.b;
+    // ...but not the floor or the box, drawn in front of it.
+    glm::ivec3 floor = px.at(270, 300);
+    EXPECT_FALSE(magenta(floor)) << "floor " << floor.r << "," << floor.g << "," << floor.b;
+    int red = 0;
+    for (int y = 150; y < 800; ++y)
+        for (int x = 270; x < 540; ++x) {
+            glm::ivec3 c = px.at(x, y);
+            red += c.r > 120 && c.g < 70 && c.b < 70;
+        }
+    EXPECT_GT(red, 500);
+    // The overlay canvas is drawn over the 3D picture.
+    glm::ivec3 badge = px.at(70, 70);
+    EXPECT_TRUE(badge.g > 200 && badge.r < 60 && badge.b < 60)
+        << "badge " << badge.r << "," << badge.g << "," << badge.b;
+}
+
+TEST(ScreenshotTest, ABackdropCanvasIsDrawnBehindTheShapesAndAnOverlayOverThem) {
+    if (std::getenv("FUSETAG_SHOT_CHILD")) {
+        std::string file = std::getenv("FUSETAG_SHOT_FILE");
+        unsetenv("DISPLAY");
+        ASSERT_EQ(renderScene(false, file, backdropScene), 0);
+        return;
+    }
+    std::string file = shotFile("backdrop");
+    int rc = runChild(
+        {}, "ScreenshotTest.ABackdropCanvasIsDrawnBehindTheShapesAndAnOverlayOverThem", file);
+    ASSERT_EQ(rc, 0) << "the drawing process failed";
+    checkBackdrop(file);
     std::filesystem::remove(file);
 }
 

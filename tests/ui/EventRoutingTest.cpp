@@ -187,6 +187,26 @@ TEST_F(RoutingTest, HigherSortingOrderAndKeptCanvasesAreOnTop) {
     EXPECT_EQ(r().calls, (std::vector<std::string>{"say top", "say A"}));
 }
 
+TEST_F(RoutingTest, ACanvasBehindTheSceneTakesOnlyPressesNothingInFrontTakes) {
+    // A full-screen button on a backdrop canvas whose order would otherwise put it on top.
+    std::string back =
+        R"(]}, {"name": "Back", "components": [{"type": "Canvas", "sortingOrder": 5,
+         "behindScene": true}],
+       "children": [{"name": "All", "components": [{"type": "RectTransform",
+         "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Image"},
+         {"type": "Button", "onClick": [{"target": "R", "type": "uitest.Receiver", "call": "say",
+           "arg": "back"}]}]})";
+    ASSERT_EQ(h.loadSceneText(buttonsScene(back)), "");
+    uitest::click(h, onlyA);
+    uitest::click(h, onlyB);
+    uitest::click(h, nowhere);
+    EXPECT_EQ(r().calls, (std::vector<std::string>{"say A", "say B", "say back"}));
+    // Brought in front again, it takes them all.
+    h.component<Canvas>("Back")->behindScene = false;
+    uitest::click(h, onlyA);
+    EXPECT_EQ(r().calls, (std::vector<std::string>{"say A", "say B", "say back", "say back"}));
+}
+
 TEST_F(RoutingTest, AKeptCanvasStillTakesPressesAfterASceneLoad) {
     ASSERT_EQ(h.loadSceneText(R"({"objects": [
       {"name": "Popup", "components": [{"type": "Canvas"}, {"type": "EventSystem"}], "children": [
