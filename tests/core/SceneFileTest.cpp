@@ -267,6 +267,12 @@ TEST_F(SceneFileTest, HugeInputIsQuotedAsAnExcerpt) {
         for (const auto& line : engine::Log::lines())
             EXPECT_LT(line.text.size(), 1000u) << line.text.substr(0, 300);
     }
+    // A scene asked for by a name from outside (`--scene`) that names no file.
+    engine::Log::clear();
+    EXPECT_FALSE(h.loadSceneFile(std::string(100'000, 'a')).empty());
+    ASSERT_FALSE(engine::Log::lines().empty());
+    for (const auto& line : engine::Log::lines())
+        EXPECT_LT(line.text.size(), 1000u) << line.text.substr(0, 300);
 }
 
 } // namespace

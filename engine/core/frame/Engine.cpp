@@ -166,7 +166,7 @@ std::string Engine::loadSceneText(std::string_view json, std::string name, std::
     JsonFile parsed = parseJson(json);
     if (!parsed.ok()) {
         std::string err = file + ": /: " + parsed.error;
-        Log::error("Scene '" + name + "' did not load: " + err);
+        Log::error("Scene '" + textExcerpt(name) + "' did not load: " + err);
         return err;
     }
     return internal_->scenes.loadDocument(parsed.value, name, file);

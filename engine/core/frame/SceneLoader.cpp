@@ -128,8 +128,9 @@ std::string SceneLoader::read(SceneRequest& request) {
     auto file = world_.assetsDir() / "scenes" / (request.name + ".json");
     JsonFile f = readJsonFile(file);
     if (!f.ok()) {
-        std::string err = file.string() + ": /: " + f.error;
-        Log::error("Scene '" + request.name + "' did not load: " + err);
+        // The name comes from outside (a command line, a bundle): quoted cut.
+        std::string err = textExcerpt(file.string(), 240) + ": /: " + f.error;
+        Log::error("Scene '" + textExcerpt(request.name) + "' did not load: " + err);
         return err;
     }
     request.document = std::make_shared<const nlohmann::json>(std::move(f.value));
@@ -143,7 +144,7 @@ std::string SceneLoader::loadDocument(const nlohmann::json& doc, const std::stri
     auto scene = std::make_unique<Scene>(name, index);
     SceneBuilder builder(*scene, file);
     if (auto err = builder.buildScene(doc); !err.empty()) {
-        Log::error("Scene '" + name + "' did not load: " + err);
+        Log::error("Scene '" + textExcerpt(name) + "' did not load: " + err);
         return err;
     }
     unloadActive();
