@@ -3,7 +3,9 @@
 // flips "sfx" and its icon, and HOME goes where the scene goes home.
 #include "game/Register.hpp"
 #include "game/match/Manager.hpp"
+#include "game/ui/PausePanel.hpp"
 
+#include "engine/core/frame/SceneManager.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/object/Transform.hpp"
 #include "engine/input/Input.hpp"
@@ -139,6 +141,17 @@ TEST_P(PauseScene, HomeLeavesForTheMenuTheScenesOwnWay) {
     EXPECT_FALSE(Pause::isPaused());
     // Only the match's own way home stores "firstTime".
     EXPECT_EQ(PlayerPrefs::getInt("firstTime"), std::string(GetParam()) == "match" ? 1 : 0);
+}
+
+TEST_P(PauseScene, ARefusedPauseShowsNothing) {
+    auto* panel = h.component<game::ui::PausePanel>("PauseUI");
+    ASSERT_NE(panel, nullptr);
+    engine::SceneManager::loadScene(1); // the change is under way until the frame ends
+    panel->pauseClick();
+    EXPECT_FALSE(Pause::isPaused());
+    EXPECT_FALSE(shown("PauseUI/Panel"));
+    EXPECT_TRUE(shown("PauseUI/BtnPause"));
+    EXPECT_TRUE(h.events("pause").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PauseScene, ::testing::Values("match", "run", "tutorial"),
