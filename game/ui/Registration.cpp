@@ -2,6 +2,7 @@
 
 #include "game/ui/ConstantParallax.hpp"
 #include "game/ui/FollowParallax.hpp"
+#include "game/ui/PausePanel.hpp"
 #include "game/ui/SimpleMove.hpp"
 #include "game/ui/SimpleRotate.hpp"
 #include "game/ui/SimpleScale.hpp"
@@ -10,6 +11,7 @@
 #include "game/ui/uiSCrollerAdjustment.hpp"
 
 #include "engine/core/object/Reflection.hpp"
+#include "engine/core/scene/EventFields.hpp"
 
 namespace game::ui {
 
@@ -47,6 +49,18 @@ void registerComponents() {
         .field("Menu", &SwitchPanels::Menu)
         .field("Panel", &SwitchPanels::Panel)
         .op("OnToggleClick", &SwitchPanels::OnToggleClick);
+
+    registry.add<PausePanel>("ui.PausePanel")
+        .field("pauseButton", &PausePanel::pauseButton)
+        .field("panel", &PausePanel::panel)
+        .field("soundIcon", &PausePanel::soundIcon)
+        .field("sfxOn", &PausePanel::sfxOn)
+        .field("sfxOff", &PausePanel::sfxOff)
+        .field("onHome", &PausePanel::onHome)
+        .op("pauseClick", &PausePanel::pauseClick)
+        .op("resumeClick", &PausePanel::resumeClick)
+        .op("homeClick", &PausePanel::homeClick)
+        .op("soundClick", &PausePanel::soundClick);
 
     registry.add<uiSCrollerAdjustment>("ui.uiSCrollerAdjustment")
         .field("eventSystem", &uiSCrollerAdjustment::eventSystem)
