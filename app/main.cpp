@@ -17,6 +17,7 @@
 #include "engine/services/Assets.hpp"
 #include "engine/services/PlayerPrefs.hpp"
 #include "game/Register.hpp"
+#include "game/data/AudioVolumes.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
     if (recording)
         recording->attach(engine);
     presetPrefs(o);
+    game::data::AudioVolumes::apply();
 
     std::string start = o.scene.empty() ? engine.firstScene() : o.scene;
     if (auto err = engine.loadSceneNow(start); !err.empty()) {

@@ -15,6 +15,7 @@ void installAudioModule(Engine& engine, const AudioOptions& options) {
         .field("loop", &AudioSource::loop)
         .field("volume", &AudioSource::volume)
         .field("playOnAwake", &AudioSource::playOnAwake)
+        .field("bus", &AudioSource::bus)
         .op("play", &AudioSource::play)
         .op("stop", &AudioSource::stop);
     if (engine.subsystem<AudioSystem>())

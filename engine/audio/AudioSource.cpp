@@ -34,13 +34,29 @@ bool AudioSource::startPlayback(Playback& p, const char* mode) {
     }
     AudioSystem* system = AudioSystem::current();
     p.startedAt = AudioSystem::now();
-    p.sentVolume = std::clamp(volume, 0.0f, 1.0f) * p.volumeScale;
+    p.sentVolume = volumeOf(p);
     if (AudioOutput* out = system ? system->output() : nullptr)
         p.voice = out->start(p.clip.shared(), p.loop, p.sentVolume);
     if (system)
         system->track(*this);
     traceSound(*this, p.clip.name(), mode);
     return true;
+}
+
+float AudioSource::volumeOf(const Playback& p) const {
+    const AudioSystem* system = AudioSystem::current();
+    const float bus = system ? system->busVolume(p.bus) : 1.0f;
+    return std::clamp(volume, 0.0f, 1.0f) * p.volumeScale * bus;
+}
+
+AudioBus AudioSource::clipBus() const {
+    if (bus != AudioBus::Auto)
+        return bus;
+    return loop ? AudioBus::Music : AudioBus::Effects;
+}
+
+float AudioSource::heardVolume() const {
+    return isPlaying() ? volumeOf(*main_) : 0.0f;
 }
 
 void AudioSource::silence(Playback& p, AudioOutput* output) {
@@ -68,6 +84,7 @@ void AudioSource::play() {
     Playback p;
     p.clip = clip;
     p.loop = loop;
+    p.bus = clipBus();
     if (startPlayback(p, "play"))
         main_ = std::move(p);
 }
@@ -82,6 +99,7 @@ void AudioSource::playOneShot(const AudioClip& oneShot, float volumeScale) {
     Playback p;
     p.clip = oneShot;
     p.volumeScale = std::max(0.0f, volumeScale);
+    p.bus = bus == AudioBus::Music ? AudioBus::Music : AudioBus::Effects;
     if (startPlayback(p, "oneshot"))
         oneShots_.push_back(std::move(p));
 }
@@ -116,14 +134,13 @@ void AudioSource::onDestroy() {
 }
 
 bool AudioSource::advanceVoices(double now, AudioOutput* output) {
-    const float base = std::clamp(volume, 0.0f, 1.0f);
     auto visit = [&](Playback& p) {
         if (ended(p, now)) {
             if (output && p.voice)
                 output->release(p.voice);
             return true;
         }
-        float v = base * p.volumeScale;
+        float v = volumeOf(p);
         if (output && p.voice && v != p.sentVolume)
             output->setVolume(p.voice, v);
         p.sentVolume = v;

@@ -3,6 +3,7 @@
 // time scale is 0. Every play, one-shot and stop is traced as "sound".
 #pragma once
 
+#include "engine/audio/AudioBus.hpp"
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioOutput.hpp"
 #include "engine/core/object/Behaviour.hpp"
@@ -14,10 +15,11 @@ namespace engine {
 
 class AudioSource final : public Behaviour {
 public:
-    AudioClip clip;           // what play() plays
-    bool loop = false;        // play() repeats the clip until stopped
-    float volume = 1;         // 0..1, for everything the source plays
-    bool playOnAwake = false; // play() whenever the source becomes active and enabled
+    AudioClip clip;                // what play() plays
+    bool loop = false;             // play() repeats the clip until stopped
+    float volume = 1;              // 0..1, for everything the source plays
+    bool playOnAwake = false;      // play() whenever the source becomes active and enabled
+    AudioBus bus = AudioBus::Auto; // whose volume scales it; Auto: a looping clip is music
 
     // Plays `clip` from its start; a source that is playing starts again.
     void play();
@@ -30,6 +32,10 @@ public:
     [[nodiscard]] bool isPlaying() const;
     // Seconds into the source's clip; 0 when it is not playing.
     [[nodiscard]] double time() const;
+    // The bus the source's own clip plays on (Auto resolved by `loop`).
+    [[nodiscard]] AudioBus clipBus() const;
+    // What the source's own clip is heard at now: its volume times its bus's; 0 when silent.
+    [[nodiscard]] float heardVolume() const;
     // One-shots sounding now.
     [[nodiscard]] std::size_t oneShotCount() const { return oneShots_.size(); }
 
@@ -47,10 +53,12 @@ private:
         double startedAt = 0; // real seconds since start
         bool loop = false;
         float volumeScale = 1;
+        AudioBus bus = AudioBus::Effects;
         VoiceId voice = 0;
         float sentVolume = 1;
     };
     bool startPlayback(Playback& p, const char* mode);
+    [[nodiscard]] float volumeOf(const Playback& p) const;
     void silence(Playback& p, AudioOutput* output);
     void silenceAll();
     [[nodiscard]] bool ended(const Playback& p, double now) const;

@@ -5,6 +5,7 @@
 #include "engine/services/Time.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -52,6 +53,15 @@ void AudioSystem::setPaused(bool paused) {
     paused_ = paused;
     if (output_)
         output_->setPaused(paused);
+}
+
+void AudioSystem::setBusVolume(AudioBus bus, float volume) {
+    const float v = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+    (bus == AudioBus::Music ? musicVolume_ : effectsVolume_) = v;
+}
+
+float AudioSystem::busVolume(AudioBus bus) const {
+    return bus == AudioBus::Music ? musicVolume_ : effectsVolume_;
 }
 
 void AudioSystem::track(AudioSource& source) {

@@ -3,6 +3,7 @@
 // output device when there is one.
 #pragma once
 
+#include "engine/audio/AudioBus.hpp"
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioOutput.hpp"
 #include "engine/audio/DeferredOutput.hpp"
@@ -45,6 +46,11 @@ public:
     void setPaused(bool paused);
     [[nodiscard]] bool paused() const { return paused_; }
 
+    // The player's volume of a bus, 0..1 (1 until set); Auto reads as Effects. Sounding
+    // voices follow a change within the frame.
+    void setBusVolume(AudioBus bus, float volume);
+    [[nodiscard]] float busVolume(AudioBus bus) const;
+
     // A source has started something: it is visited until it falls silent.
     void track(AudioSource& source);
 
@@ -58,6 +64,8 @@ private:
     bool paused_ = false;
     double pausedAt_ = 0;  // real time the pause began
     double pausedFor_ = 0; // real seconds spent paused before it
+    float musicVolume_ = 1;
+    float effectsVolume_ = 1;
     std::vector<Ref<AudioSource>> sounding_;
     std::map<std::string, AudioClip, std::less<>> clips_;
 };

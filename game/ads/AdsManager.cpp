@@ -145,6 +145,11 @@ void AdsManager::answerConsent(int answer) {
     invoke("LoadNextScene", kConsentAnsweredDelay);
 }
 
+void AdsManager::changeConsent(bool consent) {
+    PlayerPrefs::setInt(data::keys::isConsentYes, consent ? 1 : 0);
+    AdService::current().setConsent(consent);
+}
+
 void AdsManager::LoadNextScene() {
     engine::SceneManager::loadScene(nextSceneName);
 }

@@ -67,6 +67,9 @@ public:
     void ShowBannerDelay();
     void AcceptConsent();
     void RejectConsent();
+    // A consent answer changed later (the menu's settings): stored and passed to the ad
+    // service at once; the scene stays where it is.
+    static void changeConsent(bool consent);
     // Loads nextSceneName (scheduled by name).
     void LoadNextScene();
     // Opens privacyPolicyUrl.

@@ -17,9 +17,11 @@ inline constexpr std::string_view isConsentYes = "isConsentYes"; // consent answ
 inline constexpr std::string_view IsFirstTime = "IsFirstTime";   // first-launch marker
 inline constexpr std::string_view IsFirstTimePlayed = "IsFirstTimePlayed"; // second marker
 inline constexpr std::string_view UnlockChestTime = "UnlockChestTime";     // chest opening instant
-inline constexpr std::string_view unlockKey = "unlockKey"; // counter key of the last unlock
-inline constexpr std::string_view Coins = "Coins";         // coin balance
-inline constexpr std::string_view Cash = "Cash";           // cash balance
-inline constexpr std::string_view playerXP = "playerXP";   // experience points
+inline constexpr std::string_view unlockKey = "unlockKey";         // counter key of the last unlock
+inline constexpr std::string_view Coins = "Coins";                 // coin balance
+inline constexpr std::string_view Cash = "Cash";                   // cash balance
+inline constexpr std::string_view playerXP = "playerXP";           // experience points
+inline constexpr std::string_view musicVolume = "musicVolume";     // music bus, 0..100 percent
+inline constexpr std::string_view effectsVolume = "effectsVolume"; // effects bus, 0..100 percent
 
 } // namespace game::data::keys

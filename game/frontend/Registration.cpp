@@ -13,6 +13,7 @@
 #include "game/frontend/PrivacyPolicy.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
 #include "game/frontend/Sample.hpp"
+#include "game/frontend/SettingsPanel.hpp"
 #include "game/frontend/TyperWriter.hpp"
 #include "game/frontend/facebook.hpp"
 #include "game/frontend/popupExit.hpp"
@@ -86,6 +87,25 @@ void registerComponents() {
         .field("privacyPolicyUrl", &PrivacyPolicy::privacyPolicyUrl)
         .op("btnYes", &PrivacyPolicy::btnYes)
         .op("btnNo", &PrivacyPolicy::btnNo);
+
+    registry.add<SettingsPanel>("frontend.SettingsPanel")
+        .field("popup", &SettingsPanel::popup)
+        .field("page", &SettingsPanel::page)
+        .field("consentQuestion", &SettingsPanel::consentQuestion)
+        .field("soundIcon", &SettingsPanel::soundIcon)
+        .field("musicLabel", &SettingsPanel::musicLabel)
+        .field("effectsLabel", &SettingsPanel::effectsLabel)
+        .field("step", &SettingsPanel::step)
+        .op("Open", &SettingsPanel::Open)
+        .op("Close", &SettingsPanel::Close)
+        .op("ToggleSound", &SettingsPanel::ToggleSound)
+        .op("MusicDown", &SettingsPanel::MusicDown)
+        .op("MusicUp", &SettingsPanel::MusicUp)
+        .op("EffectsDown", &SettingsPanel::EffectsDown)
+        .op("EffectsUp", &SettingsPanel::EffectsUp)
+        .op("PrivacyChoice", &SettingsPanel::PrivacyChoice)
+        .op("AcceptConsent", &SettingsPanel::AcceptConsent)
+        .op("RejectConsent", &SettingsPanel::RejectConsent);
 
     registry.add<MoreGames>("frontend._MoreGames")
         .op("btnYes", &MoreGames::btnYes)

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <cstdlib>
 
@@ -266,3 +267,63 @@ TEST(AudioClipFiles, ABrokenDescriptionIsReportedAndPlaysNothing) {
 }
 
 } // namespace
+
+// The player's music and effects volumes: a looping clip is music unless its source names
+// a bus; one-shots are effects; a change reaches what is already sounding.
+TEST_F(AudioSourceTest, BusVolumesScaleWhatEachSourcePlays) {
+    struct Case {
+        const char* fields;
+        AudioBus heardOn;
+    };
+    const Case cases[] = {
+        {R"("clip": "sound:menu_music", "loop": true, "volume": 0.8)", AudioBus::Music},
+        {R"("clip": "sound:time_up", "volume": 0.8)", AudioBus::Effects},
+        {R"("clip": "sound:menu_music", "loop": true, "volume": 0.8, "bus": "Effects")",
+         AudioBus::Effects},
+        {R"("clip": "sound:time_up", "volume": 0.8, "bus": "Music")", AudioBus::Music},
+    };
+    AudioSystem* audio = AudioSystem::current();
+    ASSERT_NE(audio, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        AudioSource& s = load(c.fields);
+        audio->setBusVolume(AudioBus::Music, 1);
+        audio->setBusVolume(AudioBus::Effects, 1);
+        h.runFrames(1);
+        s.play();
+        EXPECT_EQ(s.clipBus(), c.heardOn);
+        EXPECT_FLOAT_EQ(s.heardVolume(), 0.8f);
+        audio->setBusVolume(AudioBus::Music, 0.5f);
+        audio->setBusVolume(AudioBus::Effects, 0.25f);
+        h.runFrames(1);
+        EXPECT_FLOAT_EQ(s.heardVolume(), c.heardOn == AudioBus::Music ? 0.4f : 0.2f);
+        // Silenced, not stopped: turning it up again is heard at once.
+        audio->setBusVolume(c.heardOn, 0);
+        EXPECT_TRUE(s.isPlaying());
+        EXPECT_EQ(s.heardVolume(), 0.0f);
+        audio->setBusVolume(c.heardOn, 1);
+        EXPECT_FLOAT_EQ(s.heardVolume(), 0.8f);
+        destroy(*h.find("Audio"));
+        h.runFrames(1);
+    }
+}
+
+TEST_F(AudioSourceTest, BusVolumesAreHeldToTheirRange) {
+    AudioSystem* audio = AudioSystem::current();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->busVolume(AudioBus::Music), 1.0f); // full until the player sets it
+    const std::pair<float, float> cases[] = {
+        {-0.5f, 0}, {0.3f, 0.3f}, {7, 1}, {std::numeric_limits<float>::quiet_NaN(), 1}};
+    for (auto [given, kept] : cases) {
+        audio->setBusVolume(AudioBus::Effects, given);
+        EXPECT_EQ(audio->busVolume(AudioBus::Effects), kept) << given;
+        EXPECT_EQ(audio->busVolume(AudioBus::Auto), kept);
+    }
+}
+
+TEST_F(AudioSourceTest, AnUnknownBusIsAnErrorNamingTheChoices) {
+    std::string scene = R"({"objects": [{"name": "A", "components": [
+        {"type": "AudioSource", "bus": "Voice"}]}]})";
+    std::string err = h.loadSceneText(scene);
+    EXPECT_NE(err.find("Music"), std::string::npos) << err;
+}
