@@ -13,10 +13,24 @@
 namespace engine {
 
 float Canvas::scaleFactor() const {
-    float w = float(std::max(1, Screen::width())), h = float(std::max(1, Screen::height()));
+    return scaleFactorAt(glm::vec2(float(Screen::width()), float(Screen::height())));
+}
+
+float Canvas::scaleFactorAt(glm::vec2 screen) const {
     glm::vec2 ref = glm::max(referenceResolution, glm::vec2(1));
+    glm::vec2 ratio = glm::max(screen, glm::vec2(1)) / ref;
+    switch (screenMatchMode) {
+    case ScreenMatchMode::Expand:
+        return std::min(ratio.x, ratio.y);
+    case ScreenMatchMode::Shrink:
+        return std::max(ratio.x, ratio.y);
+    case ScreenMatchMode::MatchWidthOrHeight:
+        break;
+    }
+    // A log-weighted blend: halfway between doubling the width and doubling the height
+    // is the same scale either way round.
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    float lw = std::log2(w / ref.x), lh = std::log2(h / ref.y);
+    float lw = std::log2(ratio.x), lh = std::log2(ratio.y);
     return std::exp2(lw + (lh - lw) * m);
 }
 

@@ -1,8 +1,10 @@
 // Canvas: the root of a screen-space interface. Its children are laid out in canvas
 // units on a reference resolution (1080 x 1920, portrait) scaled to the window: the
 // scale blends the width and height ratios by `matchWidthOrHeight` (0 width, 1 height)
-// on a logarithmic scale, so a 540 x 960 window halves everything. The canvas object's
-// own rectangle is the whole screen, whatever RectTransform it has.
+// on a logarithmic scale, so a 540 x 960 window halves everything. `Expand` instead fits
+// the whole reference inside the window at any shape (the canvas grows along the longer
+// side), `Shrink` fills the window with it. The canvas object's own rectangle is the whole
+// screen, whatever RectTransform it has.
 #pragma once
 
 #include "engine/core/object/Component.hpp"
@@ -10,22 +12,40 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
+#include <string_view>
+#include <utility>
+
 namespace engine {
 
 class UiSystem;
+template <class E> struct EnumNames;
+
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+
+template <> struct EnumNames<ScreenMatchMode> {
+    static constexpr std::array<std::pair<std::string_view, ScreenMatchMode>, 3> values{
+        {{"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+         {"Expand", ScreenMatchMode::Expand},
+         {"Shrink", ScreenMatchMode::Shrink}}};
+};
 
 // Listed with the engine's UiSystem while enabled.
 class Canvas : public Listed<Canvas, UiSystem> {
 public:
     glm::vec2 referenceResolution{1080, 1920}; // canvas units
-    float matchWidthOrHeight = 0.5f;           // 0 follows the width, 1 the height
-    int sortingOrder = 0;                      // higher canvases draw over lower ones
+    // The default blend keeps every 9:16 window (the reference's own shape) as it was.
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    float matchWidthOrHeight = 0.5f; // 0 follows the width, 1 the height
+    int sortingOrder = 0;            // higher canvases draw over lower ones
     // A backdrop: drawn after the camera's clear and before the 3D shapes, so the scene
     // stands in front of it; below every other canvas, and hit tested after them.
     bool behindScene = false;
 
     // Screen pixels per canvas unit at the current screen size.
     [[nodiscard]] float scaleFactor() const;
+    // The same for any screen size.
+    [[nodiscard]] float scaleFactorAt(glm::vec2 screen) const;
     // The canvas's size in canvas units (the screen divided by the scale).
     [[nodiscard]] glm::vec2 size() const;
     // Canvas units (origin at the canvas's centre) to screen pixels (from the bottom-left).

@@ -68,6 +68,7 @@ private:
         glm::ivec2 screen{0};
         glm::vec2 referenceResolution{0};
         float matchWidthOrHeight = 0;
+        int screenMatchMode = 0;
     };
     // One object the pass reached; an object that is hidden or being destroyed is noted
     // without the rest (its subtree was not read).

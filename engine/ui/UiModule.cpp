@@ -21,6 +21,7 @@ void registerUiTypes() {
     auto& r = Registry::instance();
     r.add<Canvas>("Canvas")
         .field("referenceResolution", &Canvas::referenceResolution)
+        .field("screenMatchMode", &Canvas::screenMatchMode)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortingOrder", &Canvas::sortingOrder)
         .field("behindScene", &Canvas::behindScene)
