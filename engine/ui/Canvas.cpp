@@ -12,8 +12,22 @@
 
 namespace engine {
 
+Canvas::Area Canvas::area() const {
+    glm::vec2 screen(float(std::max(1, Screen::width())), float(std::max(1, Screen::height())));
+    if (behindScene)
+        return {glm::vec2(0), screen}; // a backdrop runs under the notch too
+    SafeAreaInsets in = Screen::safeAreaInsets();
+    glm::vec2 lo(float(std::max(0, in.left)), float(std::max(0, in.bottom)));
+    glm::vec2 hi(float(std::max(0, in.right)), float(std::max(0, in.top)));
+    // Insets that leave nothing are nonsense from the platform: keep the whole screen.
+    glm::vec2 size = screen - lo - hi;
+    if (size.x < 1 || size.y < 1)
+        return {glm::vec2(0), screen};
+    return {lo, size};
+}
+
 float Canvas::scaleFactor() const {
-    return scaleFactorAt(glm::vec2(float(Screen::width()), float(Screen::height())));
+    return scaleFactorAt(area().size);
 }
 
 float Canvas::scaleFactorAt(glm::vec2 screen) const {
@@ -35,13 +49,14 @@ float Canvas::scaleFactorAt(glm::vec2 screen) const {
 }
 
 glm::vec2 Canvas::size() const {
-    return glm::vec2(float(Screen::width()), float(Screen::height())) / scaleFactor();
+    return area().size / scaleFactor();
 }
 
 glm::mat4 Canvas::canvasToScreen() const {
     float s = scaleFactor();
-    glm::vec2 half(float(Screen::width()) / 2, float(Screen::height()) / 2);
-    return glm::scale(glm::translate(glm::mat4(1), glm::vec3(half, 0)), glm::vec3(s, s, s));
+    Area a = area();
+    glm::vec2 centre = a.min + a.size / 2.0f;
+    return glm::scale(glm::translate(glm::mat4(1), glm::vec3(centre, 0)), glm::vec3(s, s, s));
 }
 
 Canvas* Canvas::rootOf(const GameObject& object) {

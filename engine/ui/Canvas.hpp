@@ -3,8 +3,9 @@
 // scale blends the width and height ratios by `matchWidthOrHeight` (0 width, 1 height)
 // on a logarithmic scale, so a 540 x 960 window halves everything. `Expand` instead fits
 // the whole reference inside the window at any shape (the canvas grows along the longer
-// side), `Shrink` fills the window with it. The canvas object's own rectangle is the whole
-// screen, whatever RectTransform it has.
+// side), `Shrink` fills the window with it. The canvas object's own rectangle is the
+// screen's safe area (the whole screen where nothing covers its edges, and always for a
+// backdrop), whatever RectTransform it has.
 #pragma once
 
 #include "engine/core/object/Component.hpp"
@@ -42,11 +43,18 @@ public:
     // stands in front of it; below every other canvas, and hit tested after them.
     bool behindScene = false;
 
+    // The part of the screen the canvas lays out in, in pixels from the bottom-left: the
+    // screen less its safe-area insets, or all of it for a backdrop.
+    struct Area {
+        glm::vec2 min{0}, size{1};
+    };
+    [[nodiscard]] Area area() const;
+
     // Screen pixels per canvas unit at the current screen size.
     [[nodiscard]] float scaleFactor() const;
     // The same for any screen size.
     [[nodiscard]] float scaleFactorAt(glm::vec2 screen) const;
-    // The canvas's size in canvas units (the screen divided by the scale).
+    // The canvas's size in canvas units (its area divided by the scale).
     [[nodiscard]] glm::vec2 size() const;
     // Canvas units (origin at the canvas's centre) to screen pixels (from the bottom-left).
     [[nodiscard]] glm::mat4 canvasToScreen() const;

@@ -73,7 +73,9 @@ void UiLayout::build(std::span<Canvas* const> canvases, const Scene* kept) {
                                  {Screen::width(), Screen::height()},
                                  c->referenceResolution,
                                  c->matchWidthOrHeight,
-                                 int(c->screenMatchMode)});
+                                 int(c->screenMatchMode),
+                                 Screen::safeAreaInsets(),
+                                 c->behindScene});
         GameObject& root = c->gameObject();
         // The canvas object itself (a full-screen backdrop when it has a graphic).
         UiElement self = note(root, nullptr);
@@ -166,7 +168,8 @@ bool UiLayout::unchanged(std::span<Canvas* const> canvases, const Scene* kept) c
         if (c != in.canvas || c->handle() != in.handle || screen != in.screen ||
             c->referenceResolution != in.referenceResolution ||
             c->matchWidthOrHeight != in.matchWidthOrHeight ||
-            int(c->screenMatchMode) != in.screenMatchMode)
+            int(c->screenMatchMode) != in.screenMatchMode ||
+            Screen::safeAreaInsets() != in.safeArea || c->behindScene != in.behindScene)
             return false;
     }
     // In the order noted, so a parent is known to be the same before its children.

@@ -44,7 +44,10 @@ struct LayoutTest : ::testing::Test {
         uitest::registerTypes();
         Registry::instance().add<AwakeProbe>("uitest.AwakeProbe");
     }
-    void TearDown() override { Screen::setSize(540, 960); }
+    void TearDown() override {
+        Screen::setSize(540, 960);
+        Screen::setSafeAreaInsets({});
+    }
     RectTransform& rt(const char* path) {
         auto* r = h.component<RectTransform>(path);
         EXPECT_NE(r, nullptr) << path;
@@ -167,6 +170,43 @@ TEST_F(LayoutTest, ExpandKeepsTheReferenceOnScreenAndCornersInTheirCorners) {
     const float k = 720.0f / 1080;
     expectCorners(rt("Canvas/Corner"), {720 - 120 * k, 960 - 120 * k}, {720 - 20 * k, 960 - 20 * k},
                   "shrink, 720x960");
+}
+
+TEST_F(LayoutTest, CanvasesLayOutInTheSafeAreaAndBackdropsFillTheScreen) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+      {"name": "Sky", "components": [{"type": "Canvas", "behindScene": true}], "children": [
+        {"name": "Fill", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+           "anchorMax": [1, 1], "sizeDelta": [0, 0]}]}]},
+      {"name": "Canvas", "components": [{"type": "Canvas", "screenMatchMode": "Expand"}],
+       "children": [
+        {"name": "Corner", "components": [{"type": "RectTransform", "anchorMin": [1, 1],
+           "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-20, -20],
+           "sizeDelta": [100, 100]}]},
+        {"name": "Bar", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+           "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 100]}]}]}]})"),
+              "");
+    Screen::setSize(1080, 2340);
+    h.runFrames(1);
+    expectCorners(rt("Canvas/Corner"), {960, 2220}, {1060, 2320}, "no insets");
+    // A notch at the top and a home bar at the bottom: the canvas keeps clear of both
+    // and takes its scale from what is left; the backdrop still covers everything.
+    Screen::setSafeAreaInsets({.left = 0, .right = 0, .top = 120, .bottom = 60});
+    h.runFrames(1);
+    EXPECT_NEAR(h.component<Canvas>("Canvas")->scaleFactor(), 1.0f, 1e-5);
+    expectCorners(rt("Canvas/Corner"), {960, 2100}, {1060, 2200}, "under the notch");
+    expectCorners(rt("Canvas/Bar"), {0, 60}, {1080, 160}, "above the home bar");
+    expectCorners(rt("Sky/Fill"), {0, 0}, {1080, 2340}, "backdrop");
+    // Landscape with the notch at the left: the scale follows the shorter safe side.
+    Screen::setSize(2340, 1080);
+    Screen::setSafeAreaInsets({.left = 120, .right = 0, .top = 0, .bottom = 40});
+    h.runFrames(1);
+    const float k = 1040.0f / 1920;
+    EXPECT_NEAR(h.component<Canvas>("Canvas")->scaleFactor(), k, 1e-5);
+    expectCorners(rt("Canvas/Bar"), {120, 40}, {2340, 40 + 100 * k}, "landscape bar");
+    // Insets that leave no room are ignored rather than collapsing the interface.
+    Screen::setSafeAreaInsets({.left = 2000, .right = 400, .top = 0, .bottom = 0});
+    h.runFrames(1);
+    expectCorners(rt("Canvas/Bar"), {0, 0}, {2340, 100 * 1080.0f / 1920}, "nonsense insets");
 }
 
 TEST_F(LayoutTest, AnUnknownMatchModeIsAClearError) {
