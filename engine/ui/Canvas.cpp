@@ -1,8 +1,11 @@
 #include "engine/ui/Canvas.hpp"
 
+#include "engine/core/base/Log.hpp"
 #include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Reflection.hpp"
 #include "engine/core/object/Transform.hpp"
 #include "engine/platform/Screen.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiSystem.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -57,6 +60,59 @@ glm::mat4 Canvas::canvasToScreen() const {
     Area a = area();
     glm::vec2 centre = a.min + a.size / 2.0f;
     return glm::scale(glm::translate(glm::mat4(1), glm::vec3(centre, 0)), glm::vec3(s, s, s));
+}
+
+void CanvasPlacement::reflect(RecordBuilder<CanvasPlacement>& b) {
+    b.field("path", &CanvasPlacement::path)
+        .field("anchorMin", &CanvasPlacement::anchorMin)
+        .field("anchorMax", &CanvasPlacement::anchorMax)
+        .field("pivot", &CanvasPlacement::pivot)
+        .field("anchoredPosition", &CanvasPlacement::anchoredPosition);
+}
+
+CanvasPlacement Canvas::placementOf(const std::string& path, const RectTransform& rect) {
+    return {path, rect.anchorMin, rect.anchorMax, rect.pivot, rect.anchoredPosition()};
+}
+
+void Canvas::place(RectTransform& rect, const CanvasPlacement& p) {
+    rect.anchorMin = p.anchorMin;
+    rect.anchorMax = p.anchorMax;
+    rect.pivot = p.pivot;
+    rect.setAnchoredPosition(p.anchoredPosition);
+}
+
+void Canvas::arrange() {
+    bool wide = false;
+    if (landscapeAspect > 0 && !landscape.empty()) {
+        Area a = area();
+        wide = a.size.x / a.size.y >= landscapeAspect;
+    }
+    if (wide == inLandscape_)
+        return;
+    inLandscape_ = wide;
+    auto rectAt = [this](const std::string& path) -> RectTransform* {
+        Transform* t = transform().find(path);
+        return t ? t->gameObject().getComponent<RectTransform>() : nullptr;
+    };
+    if (wide) {
+        portrait_.clear();
+        for (const CanvasPlacement& p : landscape) {
+            RectTransform* r = rectAt(p.path);
+            if (!r) {
+                Log::error("Canvas " + gameObject().name() + ": no RectTransform at \"" + p.path +
+                           "\" to arrange for landscape");
+                continue;
+            }
+            portrait_.push_back(placementOf(p.path, *r));
+            place(*r, p);
+        }
+    } else {
+        // Back in the reverse order, so an object listed twice ends where it began.
+        for (auto it = portrait_.rbegin(); it != portrait_.rend(); ++it)
+            if (RectTransform* r = rectAt(it->path))
+                place(*r, *it);
+        portrait_.clear();
+    }
 }
 
 Canvas* Canvas::rootOf(const GameObject& object) {

@@ -6,6 +6,10 @@
 // side), `Shrink` fills the window with it. The canvas object's own rectangle is the
 // screen's safe area (the whole screen where nothing covers its edges, and always for a
 // backdrop), whatever RectTransform it has.
+//
+// A canvas may carry a second arrangement of its panels for wide windows: once its area's
+// width over height reaches `landscapeAspect`, each listed object takes the listed anchors,
+// pivot and position, and gets its own back when the window narrows again.
 #pragma once
 
 #include "engine/core/object/Component.hpp"
@@ -14,13 +18,17 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
 class UiSystem;
 template <class E> struct EnumNames;
+template <class R> class RecordBuilder;
+class RectTransform;
 
 enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
@@ -29,6 +37,14 @@ template <> struct EnumNames<ScreenMatchMode> {
         {{"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
          {"Expand", ScreenMatchMode::Expand},
          {"Shrink", ScreenMatchMode::Shrink}}};
+};
+
+// Where one object of a canvas goes in an arrangement.
+struct CanvasPlacement {
+    std::string path; // under the canvas object
+    glm::vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f}, anchoredPosition{0};
+
+    static void reflect(RecordBuilder<CanvasPlacement>& b);
 };
 
 // Listed with the engine's UiSystem while enabled.
@@ -42,6 +58,9 @@ public:
     // A backdrop: drawn after the camera's clear and before the 3D shapes, so the scene
     // stands in front of it; below every other canvas, and hit tested after them.
     bool behindScene = false;
+    // Width over height at which `landscape` applies; 0 keeps the one arrangement.
+    float landscapeAspect = 0;
+    std::vector<CanvasPlacement> landscape;
 
     // The part of the screen the canvas lays out in, in pixels from the bottom-left: the
     // screen less its safe-area insets, or all of it for a backdrop.
@@ -59,11 +78,23 @@ public:
     // Canvas units (origin at the canvas's centre) to screen pixels (from the bottom-left).
     [[nodiscard]] glm::mat4 canvasToScreen() const;
 
+    // Switches to or from the landscape arrangement when the area's shape has crossed
+    // `landscapeAspect`; the interface calls it before each layout.
+    void arrange();
+    [[nodiscard]] bool inLandscape() const { return inLandscape_; }
+
     // The canvas this object is drawn on: the nearest Canvas on it or its parents whose
     // own parents have none (nested canvases belong to their root), or nullptr.
     [[nodiscard]] static Canvas* rootOf(const GameObject& object);
 
     ~Canvas() override;
+
+private:
+    static CanvasPlacement placementOf(const std::string& path, const RectTransform& rect);
+    static void place(RectTransform& rect, const CanvasPlacement& p);
+
+    bool inLandscape_ = false;
+    std::vector<CanvasPlacement> portrait_; // what the landscape arrangement replaced
 };
 
 extern template class Listed<Canvas, UiSystem>;

@@ -25,6 +25,8 @@ void registerUiTypes() {
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortingOrder", &Canvas::sortingOrder)
         .field("behindScene", &Canvas::behindScene)
+        .field("landscapeAspect", &Canvas::landscapeAspect)
+        .field("landscape", &Canvas::landscape)
         .disallowMultiple();
     r.add<RectTransform>("RectTransform")
         .field("anchorMin", &RectTransform::anchorMin)

@@ -209,6 +209,46 @@ TEST_F(LayoutTest, CanvasesLayOutInTheSafeAreaAndBackdropsFillTheScreen) {
     expectCorners(rt("Canvas/Bar"), {0, 0}, {2340, 100 * 1080.0f / 1920}, "nonsense insets");
 }
 
+TEST_F(LayoutTest, WideWindowsTakeTheLandscapeArrangementAndNarrowOnesGetTheirsBack) {
+    // A side column in the middle of a portrait canvas moves to the left edge once the
+    // window is wider than 4:3, and back again when it narrows.
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "screenMatchMode": "Expand",
+         "landscapeAspect": 1.34, "landscape": [
+           {"path": "Left", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "pivot": [0, 0.5],
+            "anchoredPosition": [40, 0]},
+           {"path": "Missing"}]}],
+       "children": [
+        {"name": "Left", "components": [{"type": "RectTransform",
+           "anchoredPosition": [-400, 200], "sizeDelta": [200, 600]}]}]}]})"),
+              "");
+    Canvas& c = *h.component<Canvas>("Canvas");
+    RectTransform& left = rt("Canvas/Left");
+    struct Case {
+        Shape shape;
+        bool wide;
+    };
+    const Case cases[] = {{{540, 960}, false}, {{720, 960}, false},  {{1080, 2340}, false},
+                          {{1280, 720}, true}, {{1920, 1080}, true}, {{1280, 960}, false},
+                          {{540, 960}, false}};
+    for (const Case& k : cases) {
+        Screen::setSize(k.shape.w, k.shape.h);
+        h.runFrames(1);
+        const std::string at = std::to_string(k.shape.w) + "x" + std::to_string(k.shape.h);
+        EXPECT_EQ(c.inLandscape(), k.wide) << at;
+        const float s = c.scaleFactor();
+        if (k.wide) {
+            expectCorners(left, {40 * s, k.shape.h / 2.0f - 300 * s},
+                          {240 * s, k.shape.h / 2.0f + 300 * s}, at.c_str());
+        } else {
+            EXPECT_EQ(left.anchoredPosition(), glm::vec2(-400, 200)) << at;
+            EXPECT_EQ(left.anchorMin, glm::vec2(0.5f)) << at;
+            EXPECT_EQ(left.pivot, glm::vec2(0.5f)) << at;
+        }
+    }
+    EXPECT_TRUE(h.logged(LogLevel::Error, "no RectTransform at \"Missing\""));
+}
+
 TEST_F(LayoutTest, AnUnknownMatchModeIsAClearError) {
     std::string error = h.loadSceneText(R"({"objects": [
       {"name": "Canvas", "components": [{"type": "Canvas", "screenMatchMode": "Stretch"}]}]})");

@@ -6,6 +6,7 @@
 #include "engine/core/frame/Engine.hpp"
 #include "engine/platform/Screen.hpp"
 #include "engine/testing/Harness.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,15 @@ TEST_F(SceneShapesTest, MenuAndCharacterScreenFitEveryShape) {
         h.runFrames(2);
         expectWholeAndApart(h, menu, at);
         expectWholeAndApart(h, characters, at);
+        // Landscape windows put the side columns at the screen's edges, beside the stage.
+        const bool wide = s.w > s.h;
+        EXPECT_EQ(h.component<Canvas>("Canvas")->inLandscape(), wide) << at;
+        if (wide) {
+            auto exit = h.component<RectTransform>("Canvas/BtnExit")->screenCorners();
+            auto sound = h.component<RectTransform>("Canvas/BtnSound")->screenCorners();
+            EXPECT_LT(exit[0].x, 0.05f * float(s.w)) << at;
+            EXPECT_GT(sound[2].x, 0.95f * float(s.w)) << at;
+        }
     }
 }
 
