@@ -8,6 +8,7 @@ struct ScreenState {
     int width = 540;
     int height = 960;
     float dpi = 160;
+    SafeAreaInsets safeArea{};
     int sleepTimeout = Screen::SystemSetting;
 } screen;
 } // namespace
@@ -21,6 +22,12 @@ int Screen::height() {
 void Screen::setSize(int width, int height) {
     screen.width = width;
     screen.height = height;
+}
+SafeAreaInsets Screen::safeAreaInsets() {
+    return screen.safeArea;
+}
+void Screen::setSafeAreaInsets(SafeAreaInsets insets) {
+    screen.safeArea = insets;
 }
 float Screen::dpi() {
     return screen.dpi;

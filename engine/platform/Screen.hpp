@@ -1,7 +1,13 @@
-// Screen: window size, pixel density and the sleep timeout.
+// Screen: window size, pixel density, the safe area and the sleep timeout.
 #pragma once
 
 namespace engine {
+
+// Pixels at each edge that a notch, rounded corners or a system bar cover.
+struct SafeAreaInsets {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const SafeAreaInsets&) const = default;
+};
 
 class Screen {
 public:
@@ -12,6 +18,9 @@ public:
     [[nodiscard]] static int width();
     [[nodiscard]] static int height();
     static void setSize(int width, int height);
+    // Where the platform reports covered edges; none on desktop windows and headless.
+    [[nodiscard]] static SafeAreaInsets safeAreaInsets();
+    static void setSafeAreaInsets(SafeAreaInsets insets);
     // Pixels per inch (160 in headless runs unless told otherwise).
     [[nodiscard]] static float dpi();
     static void setDpi(float dpi);

@@ -72,7 +72,10 @@ void UiLayout::build(std::span<Canvas* const> canvases, const Scene* kept) {
                                  c->handle(),
                                  {Screen::width(), Screen::height()},
                                  c->referenceResolution,
-                                 c->matchWidthOrHeight});
+                                 c->matchWidthOrHeight,
+                                 int(c->screenMatchMode),
+                                 Screen::safeAreaInsets(),
+                                 c->behindScene});
         GameObject& root = c->gameObject();
         // The canvas object itself (a full-screen backdrop when it has a graphic).
         UiElement self = note(root, nullptr);
@@ -164,7 +167,9 @@ bool UiLayout::unchanged(std::span<Canvas* const> canvases, const Scene* kept) c
         const Canvas* c = ordered_[i];
         if (c != in.canvas || c->handle() != in.handle || screen != in.screen ||
             c->referenceResolution != in.referenceResolution ||
-            c->matchWidthOrHeight != in.matchWidthOrHeight)
+            c->matchWidthOrHeight != in.matchWidthOrHeight ||
+            int(c->screenMatchMode) != in.screenMatchMode ||
+            Screen::safeAreaInsets() != in.safeArea || c->behindScene != in.behindScene)
             return false;
     }
     // In the order noted, so a parent is known to be the same before its children.

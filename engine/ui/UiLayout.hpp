@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine/core/base/Object.hpp"
+#include "engine/platform/Screen.hpp"
 #include "engine/ui/Rect.hpp"
 
 #include <glm/glm.hpp>
@@ -68,6 +69,9 @@ private:
         glm::ivec2 screen{0};
         glm::vec2 referenceResolution{0};
         float matchWidthOrHeight = 0;
+        int screenMatchMode = 0;
+        SafeAreaInsets safeArea{};
+        bool behindScene = false;
     };
     // One object the pass reached; an object that is hidden or being destroyed is noted
     // without the rest (its subtree was not read).

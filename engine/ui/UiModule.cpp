@@ -21,9 +21,12 @@ void registerUiTypes() {
     auto& r = Registry::instance();
     r.add<Canvas>("Canvas")
         .field("referenceResolution", &Canvas::referenceResolution)
+        .field("screenMatchMode", &Canvas::screenMatchMode)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortingOrder", &Canvas::sortingOrder)
         .field("behindScene", &Canvas::behindScene)
+        .field("landscapeAspect", &Canvas::landscapeAspect)
+        .field("landscape", &Canvas::landscape)
         .disallowMultiple();
     r.add<RectTransform>("RectTransform")
         .field("anchorMin", &RectTransform::anchorMin)

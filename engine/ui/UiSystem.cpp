@@ -85,6 +85,9 @@ EventSystem* UiSystem::eventSystem() const {
 }
 
 void UiSystem::relayout() {
+    for (Canvas* c : canvases_)
+        if (c->isActiveAndEnabled())
+            c->arrange();
     layout_.update(canvases_, &engine_.keptScene());
 }
 

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <string>
+
 using namespace engine;
 using engine::testing::Harness;
 
@@ -40,7 +44,10 @@ struct LayoutTest : ::testing::Test {
         uitest::registerTypes();
         Registry::instance().add<AwakeProbe>("uitest.AwakeProbe");
     }
-    void TearDown() override { Screen::setSize(540, 960); }
+    void TearDown() override {
+        Screen::setSize(540, 960);
+        Screen::setSafeAreaInsets({});
+    }
     RectTransform& rt(const char* path) {
         auto* r = h.component<RectTransform>(path);
         EXPECT_NE(r, nullptr) << path;
@@ -73,6 +80,179 @@ TEST_F(LayoutTest, CanvasScaleBlendsWidthAndHeightOnALogScale) {
     c.matchWidthOrHeight = 0; // width only
     Screen::setSize(1920, 1080);
     EXPECT_NEAR(c.scaleFactor(), 1920.0f / 1080.0f, 1e-5);
+}
+
+// The shapes a player's screen may have: 9:16, a 3:4 tablet, a tall 9:19.5 phone and
+// two landscape windows.
+struct Shape {
+    int w, h;
+};
+constexpr Shape shapes[] = {{540, 960}, {720, 960}, {1080, 2340}, {1280, 720}, {1920, 1080}};
+
+TEST_F(LayoutTest, EveryMatchModeScalesEveryWindowShape) {
+    ASSERT_EQ(h.loadSceneText(layoutScene), "");
+    Canvas& c = *h.component<Canvas>("Canvas");
+    struct Case {
+        ScreenMatchMode mode;
+        float match;
+        float scale[std::size(shapes)];
+    };
+    const Case cases[] = {
+        // The default: 9:16 at half the reference is unchanged whatever the blend.
+        {ScreenMatchMode::MatchWidthOrHeight,
+         0.5f,
+         {0.5f, std::sqrt(1.0f / 3), std::sqrt(2340.0f / 1920), 2.0f / 3, 1.0f}},
+        {ScreenMatchMode::MatchWidthOrHeight,
+         0.0f,
+         {0.5f, 720.0f / 1080, 1.0f, 1280.0f / 1080, 1920.0f / 1080}},
+        {ScreenMatchMode::MatchWidthOrHeight,
+         1.0f,
+         {0.5f, 0.5f, 2340.0f / 1920, 720.0f / 1920, 1080.0f / 1920}},
+        // Out of range blends are held to the ends.
+        {ScreenMatchMode::MatchWidthOrHeight,
+         3.0f,
+         {0.5f, 0.5f, 2340.0f / 1920, 720.0f / 1920, 1080.0f / 1920}},
+        {ScreenMatchMode::Expand, 0.5f, {0.5f, 0.5f, 1.0f, 720.0f / 1920, 1080.0f / 1920}},
+        {ScreenMatchMode::Shrink,
+         0.5f,
+         {0.5f, 720.0f / 1080, 2340.0f / 1920, 1280.0f / 1080, 1920.0f / 1080}},
+    };
+    for (const Case& k : cases) {
+        c.screenMatchMode = k.mode;
+        c.matchWidthOrHeight = k.match;
+        for (std::size_t i = 0; i < std::size(shapes); ++i) {
+            const Shape s = shapes[i];
+            Screen::setSize(s.w, s.h);
+            EXPECT_NEAR(c.scaleFactor(), k.scale[i], 1e-5)
+                << int(k.mode) << " match " << k.match << " at " << s.w << "x" << s.h;
+            EXPECT_NEAR(c.scaleFactorAt({float(s.w), float(s.h)}), c.scaleFactor(), 1e-6);
+            EXPECT_NEAR(c.size().y * c.scaleFactor(), float(s.h), 1e-2);
+        }
+    }
+}
+
+TEST_F(LayoutTest, ExpandKeepsTheReferenceOnScreenAndCornersInTheirCorners) {
+    // A title near the reference's top edge, a button in the top-right corner and a bar
+    // across the bottom: at every shape the title is whole and on screen, the corner
+    // button 20 units from its corner and the bar as wide as the screen.
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "screenMatchMode": "Expand"}],
+       "children": [
+        {"name": "Title", "components": [{"type": "RectTransform",
+           "anchoredPosition": [0, 860], "sizeDelta": [1000, 200]}]},
+        {"name": "Corner", "components": [{"type": "RectTransform", "anchorMin": [1, 1],
+           "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-20, -20],
+           "sizeDelta": [100, 100]}]},
+        {"name": "Bar", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+           "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 100]}]}]}]})"),
+              "");
+    Canvas& c = *h.component<Canvas>("Canvas");
+    for (const Shape s : shapes) {
+        Screen::setSize(s.w, s.h);
+        h.runFrames(1);
+        const float k = c.scaleFactor();
+        const std::string at = std::to_string(s.w) + "x" + std::to_string(s.h);
+        auto title = rt("Canvas/Title").screenCorners();
+        EXPECT_GE(title[0].x, -1e-3) << at;
+        EXPECT_GE(title[0].y, -1e-3) << at;
+        EXPECT_LE(title[2].x, float(s.w) + 1e-3) << at;
+        EXPECT_LE(title[2].y, float(s.h) + 1e-3) << at;
+        EXPECT_NEAR(title[2].x - title[0].x, 1000 * k, 1e-2) << at;
+        expectCorners(rt("Canvas/Corner"), {s.w - 120 * k, s.h - 120 * k},
+                      {s.w - 20 * k, s.h - 20 * k}, at.c_str());
+        expectCorners(rt("Canvas/Bar"), {0, 0}, {float(s.w), 100 * k}, at.c_str());
+    }
+    // Changing the mode lays the canvas out again.
+    Screen::setSize(720, 960);
+    h.runFrames(1);
+    c.screenMatchMode = ScreenMatchMode::Shrink;
+    h.runFrames(1);
+    const float k = 720.0f / 1080;
+    expectCorners(rt("Canvas/Corner"), {720 - 120 * k, 960 - 120 * k}, {720 - 20 * k, 960 - 20 * k},
+                  "shrink, 720x960");
+}
+
+TEST_F(LayoutTest, CanvasesLayOutInTheSafeAreaAndBackdropsFillTheScreen) {
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+      {"name": "Sky", "components": [{"type": "Canvas", "behindScene": true}], "children": [
+        {"name": "Fill", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+           "anchorMax": [1, 1], "sizeDelta": [0, 0]}]}]},
+      {"name": "Canvas", "components": [{"type": "Canvas", "screenMatchMode": "Expand"}],
+       "children": [
+        {"name": "Corner", "components": [{"type": "RectTransform", "anchorMin": [1, 1],
+           "anchorMax": [1, 1], "pivot": [1, 1], "anchoredPosition": [-20, -20],
+           "sizeDelta": [100, 100]}]},
+        {"name": "Bar", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+           "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 100]}]}]}]})"),
+              "");
+    Screen::setSize(1080, 2340);
+    h.runFrames(1);
+    expectCorners(rt("Canvas/Corner"), {960, 2220}, {1060, 2320}, "no insets");
+    // A notch at the top and a home bar at the bottom: the canvas keeps clear of both
+    // and takes its scale from what is left; the backdrop still covers everything.
+    Screen::setSafeAreaInsets({.left = 0, .right = 0, .top = 120, .bottom = 60});
+    h.runFrames(1);
+    EXPECT_NEAR(h.component<Canvas>("Canvas")->scaleFactor(), 1.0f, 1e-5);
+    expectCorners(rt("Canvas/Corner"), {960, 2100}, {1060, 2200}, "under the notch");
+    expectCorners(rt("Canvas/Bar"), {0, 60}, {1080, 160}, "above the home bar");
+    expectCorners(rt("Sky/Fill"), {0, 0}, {1080, 2340}, "backdrop");
+    // Landscape with the notch at the left: the scale follows the shorter safe side.
+    Screen::setSize(2340, 1080);
+    Screen::setSafeAreaInsets({.left = 120, .right = 0, .top = 0, .bottom = 40});
+    h.runFrames(1);
+    const float k = 1040.0f / 1920;
+    EXPECT_NEAR(h.component<Canvas>("Canvas")->scaleFactor(), k, 1e-5);
+    expectCorners(rt("Canvas/Bar"), {120, 40}, {2340, 40 + 100 * k}, "landscape bar");
+    // Insets that leave no room are ignored rather than collapsing the interface.
+    Screen::setSafeAreaInsets({.left = 2000, .right = 400, .top = 0, .bottom = 0});
+    h.runFrames(1);
+    expectCorners(rt("Canvas/Bar"), {0, 0}, {2340, 100 * 1080.0f / 1920}, "nonsense insets");
+}
+
+TEST_F(LayoutTest, WideWindowsTakeTheLandscapeArrangementAndNarrowOnesGetTheirsBack) {
+    // A side column in the middle of a portrait canvas moves to the left edge once the
+    // window is wider than 4:3, and back again when it narrows.
+    ASSERT_EQ(h.loadSceneText(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "screenMatchMode": "Expand",
+         "landscapeAspect": 1.34, "landscape": [
+           {"path": "Left", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "pivot": [0, 0.5],
+            "anchoredPosition": [40, 0]},
+           {"path": "Missing"}]}],
+       "children": [
+        {"name": "Left", "components": [{"type": "RectTransform",
+           "anchoredPosition": [-400, 200], "sizeDelta": [200, 600]}]}]}]})"),
+              "");
+    Canvas& c = *h.component<Canvas>("Canvas");
+    RectTransform& left = rt("Canvas/Left");
+    struct Case {
+        Shape shape;
+        bool wide;
+    };
+    const Case cases[] = {{{540, 960}, false}, {{720, 960}, false},  {{1080, 2340}, false},
+                          {{1280, 720}, true}, {{1920, 1080}, true}, {{1280, 960}, false},
+                          {{540, 960}, false}};
+    for (const Case& k : cases) {
+        Screen::setSize(k.shape.w, k.shape.h);
+        h.runFrames(1);
+        const std::string at = std::to_string(k.shape.w) + "x" + std::to_string(k.shape.h);
+        EXPECT_EQ(c.inLandscape(), k.wide) << at;
+        const float s = c.scaleFactor();
+        if (k.wide) {
+            expectCorners(left, {40 * s, k.shape.h / 2.0f - 300 * s},
+                          {240 * s, k.shape.h / 2.0f + 300 * s}, at.c_str());
+        } else {
+            EXPECT_EQ(left.anchoredPosition(), glm::vec2(-400, 200)) << at;
+            EXPECT_EQ(left.anchorMin, glm::vec2(0.5f)) << at;
+            EXPECT_EQ(left.pivot, glm::vec2(0.5f)) << at;
+        }
+    }
+    EXPECT_TRUE(h.logged(LogLevel::Error, "no RectTransform at \"Missing\""));
+}
+
+TEST_F(LayoutTest, AnUnknownMatchModeIsAClearError) {
+    std::string error = h.loadSceneText(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "screenMatchMode": "Stretch"}]}]})");
+    EXPECT_NE(error.find("Stretch"), std::string::npos) << error;
 }
 
 TEST_F(LayoutTest, AnchorsPlaceRectanglesAtEveryWindowSize) {

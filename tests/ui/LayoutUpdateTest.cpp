@@ -24,7 +24,8 @@ using engine::testing::Harness;
 namespace {
 
 constexpr const char* scene = R"({"objects": [
-  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+  {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [720, 1920]}],
+   "children": [
     {"name": "Panel", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
        "anchorMax": [1, 1], "sizeDelta": [-40, -40]}, {"type": "Image"}],
      "children": [
@@ -150,12 +151,23 @@ const Change changes[] = {
          at<Canvas>(h, "Canvas").referenceResolution = {720, 1280};
      }},
     {"width or height", [](Harness& h) { at<Canvas>(h, "Canvas").matchWidthOrHeight = 0; }},
+    {"match mode",
+     [](Harness& h) { at<Canvas>(h, "Canvas").screenMatchMode = ScreenMatchMode::Expand; }},
+    {"safe area", [](Harness&) { Screen::setSafeAreaInsets({.top = 100, .bottom = 40}); }},
+    {"made a backdrop",
+     [](Harness& h) {
+         Screen::setSafeAreaInsets({.top = 100});
+         at<Canvas>(h, "Over").behindScene = true;
+     }},
     {"canvas disabled", [](Harness& h) { at<Canvas>(h, "Over").setEnabled(false); }},
 };
 
 struct LayoutUpdateTest : ::testing::Test {
     void SetUp() override { uitest::registerTypes(); }
-    void TearDown() override { Screen::setSize(540, 960); }
+    void TearDown() override {
+        Screen::setSize(540, 960);
+        Screen::setSafeAreaInsets({});
+    }
 };
 
 TEST_F(LayoutUpdateTest, EveryChangeTheLayoutReadsReachesTheNextFrame) {
@@ -179,6 +191,7 @@ TEST_F(LayoutUpdateTest, EveryChangeTheLayoutReadsReachesTheNextFrame) {
             expectFresh("frame " + std::to_string(frame));
         }
         Screen::setSize(540, 960);
+        Screen::setSafeAreaInsets({});
     }
 }
 
