@@ -65,7 +65,8 @@ TEST_F(SceneShapesTest, MenuAndCharacterScreenFitEveryShape) {
     const std::vector<std::string> menu = {
         "Canvas/Title",       "Canvas/BtnExit",    "Canvas/BtnSound",     "Canvas/BtnRate",
         "Canvas/BtnFacebook", "Canvas/BtnPrivacy", "Canvas/BtnMoreGames", "Canvas/Chest",
-        "Canvas/BtnFreeCash", "Canvas/BtnCloth",   "Canvas/BtnCloth2",    "Canvas/BtnPlay"};
+        "Canvas/BtnFreeCash", "Canvas/BtnCloth",   "Canvas/BtnCloth2",    "Canvas/BtnPlay",
+        "Canvas/BtnSettings"};
     const std::vector<std::string> characters = {"CharacterSelect/Canvas/TopBar"};
     for (const Shape s : shapes) {
         const std::string at = std::to_string(s.w) + "x" + std::to_string(s.h);
@@ -81,8 +82,10 @@ TEST_F(SceneShapesTest, MenuAndCharacterScreenFitEveryShape) {
         if (wide) {
             auto exit = h.component<RectTransform>("Canvas/BtnExit")->screenCorners();
             auto sound = h.component<RectTransform>("Canvas/BtnSound")->screenCorners();
+            auto settings = h.component<RectTransform>("Canvas/BtnSettings")->screenCorners();
             EXPECT_LT(exit[0].x, 0.05f * float(s.w)) << at;
             EXPECT_GT(sound[2].x, 0.95f * float(s.w)) << at;
+            EXPECT_GT(settings[0].x, 0.75f * float(s.w)) << at << ": settings beside sound";
         }
     }
 }
