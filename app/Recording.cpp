@@ -16,7 +16,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,48 +53,6 @@ constexpr std::size_t kParseErrorChars = 240;
 
 std::string cut(std::string_view text, std::size_t most = kQuoteChars) {
     return text.size() <= most ? std::string(text) : std::string(text.substr(0, most)) + "...";
-}
-
-// The whole file, when it is a regular one of at most `most` bytes; otherwise nothing and
-// why. Non-blocking, so that opening a fifo returns; a device would be read without end.
-std::optional<std::string> readRegularFile(const std::filesystem::path& file, std::size_t most,
-                                           std::string& why) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        why = std::string("cannot read the file: ") + std::strerror(errno);
-        return std::nullopt;
-    }
-    const std::string tooLarge = "the file is larger than " + std::to_string(most) + " bytes";
-    std::string text;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-    } else if (std::uintmax_t(st.st_size) > most) {
-        why = tooLarge;
-    } else {
-        text.reserve(std::size_t(st.st_size));
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                why = std::string("cannot read the file: ") + std::strerror(errno);
-                break;
-            }
-            if (n == 0)
-                break;
-            text.append(buffer, std::size_t(n));
-            if (text.size() > most) { // grew while being read
-                why = tooLarge;
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    if (!why.empty())
-        return std::nullopt;
-    return text;
 }
 
 // ---------------------------------------------------------------- the line codec
@@ -884,11 +841,10 @@ std::unique_ptr<Recording> openReplay(Options& options, std::string& error) {
         error = "--replay " + file.string() + ": " + what;
         return nullptr;
     };
-    std::string why;
-    const std::optional<std::string> read = readRegularFile(file, kMaxRecordingBytes, why);
-    if (!read)
-        return fail(why);
-    const std::string& text = *read;
+    const engine::FileText read = engine::readRegularFile(file, kMaxRecordingBytes);
+    if (!read.ok())
+        return fail(read.error);
+    const std::string& text = read.text;
 
     std::vector<std::string_view> lines;
     bool cutShort = false;

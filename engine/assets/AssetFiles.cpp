@@ -1,7 +1,13 @@
 #include "engine/assets/AssetFiles.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -79,6 +85,45 @@ JsonFile readJsonFile(const std::filesystem::path& file) {
     std::stringstream text;
     text << in.rdbuf();
     return parseJson(text.str());
+}
+
+FileText readRegularFile(const std::filesystem::path& file, std::size_t maxBytes) {
+    FileText out;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        out.error = std::string("cannot open: ") + std::strerror(errno);
+        return out;
+    }
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        out.error = "not a regular file";
+    } else if (std::uintmax_t(st.st_size) > maxBytes) {
+        out.error = tooLarge;
+    } else {
+        out.text.reserve(std::size_t(st.st_size));
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                out.error = std::string("cannot read: ") + std::strerror(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            out.text.append(buffer, std::size_t(n));
+            if (out.text.size() > maxBytes) { // grew while being read
+                out.error = tooLarge;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!out.ok())
+        out.text.clear();
+    return out;
 }
 
 std::string textExcerpt(std::string_view text, std::size_t maxChars) {

@@ -28,6 +28,18 @@ inline constexpr int kMaxJsonDepth = 200;
 // error.
 [[nodiscard]] JsonFile readJsonFile(const std::filesystem::path& file);
 
+struct FileText {
+    std::string text;
+    std::string error; // empty when the whole file was read
+    [[nodiscard]] bool ok() const { return error.empty(); }
+};
+
+// The whole of `file` when it is a regular file of at most maxBytes bytes; otherwise an
+// error ("not a regular file", "larger than N bytes", "cannot open: ..."). The file is
+// opened without blocking, so a FIFO answers at once, and a device is refused rather than
+// read without end. For files named from outside (the command line).
+[[nodiscard]] FileText readRegularFile(const std::filesystem::path& file, std::size_t maxBytes);
+
 // The text cut to at most maxChars bytes, at a character boundary, with "..." when cut:
 // what an error message quotes of its input.
 [[nodiscard]] std::string textExcerpt(std::string_view text, std::size_t maxChars = 80);

@@ -6,14 +6,8 @@
 #include "engine/input/InputSystem.hpp"
 #include "engine/services/Assets.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -420,39 +414,10 @@ std::optional<InputScript> InputScript::load(const std::filesystem::path& file) 
         Log::error("input script " + file.string() + ": " + why);
         return std::nullopt;
     };
-    // Non-blocking, so that opening a fifo returns; a device would be read without end.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return fail(std::string("cannot open file: ") + std::strerror(errno));
-    std::string text;
-    std::string why;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-    } else if (std::uintmax_t(st.st_size) > kMaxFileBytes) {
-        why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
-    } else {
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                why = std::string("cannot read: ") + std::strerror(errno);
-                break;
-            }
-            if (n == 0)
-                break;
-            text.append(buffer, std::size_t(n));
-            if (text.size() > kMaxFileBytes) { // grew while being read
-                why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    if (!why.empty())
-        return fail(why);
+    FileText read = readRegularFile(file, kMaxFileBytes);
+    if (!read.ok())
+        return fail(read.error);
+    const std::string& text = read.text;
     JsonFile f = parseJson(text);
     if (!f.ok())
         return fail(cut(f.error, kParseErrorChars));
