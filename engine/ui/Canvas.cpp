@@ -52,12 +52,13 @@ float Canvas::scaleFactorAt(glm::vec2 screen) const {
 }
 
 glm::vec2 Canvas::size() const {
-    return area().size / scaleFactor();
+    const Area a = area();
+    return a.size / scaleFactorAt(a.size);
 }
 
 glm::mat4 Canvas::canvasToScreen() const {
-    float s = scaleFactor();
-    Area a = area();
+    const Area a = area();
+    const float s = scaleFactorAt(a.size);
     glm::vec2 centre = a.min + a.size / 2.0f;
     return glm::scale(glm::translate(glm::mat4(1), glm::vec3(centre, 0)), glm::vec3(s, s, s));
 }
