@@ -152,10 +152,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         return nullptr; // the destructor closes the window
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
-    if (options.vsync && !options.offscreen)
-        w->setVsync(true);
-    else
-        SDL_GL_SetSwapInterval(0);
+    w->setVsync(options.vsync && !options.offscreen);
     return w;
 }
 
