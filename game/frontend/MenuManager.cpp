@@ -4,6 +4,7 @@
 #include "game/data/Keys.hpp"
 #include "game/data/SceneChange.hpp"
 #include "game/data/Scenes.hpp"
+#include "game/data/SoundSwitch.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
 
 #include "engine/audio/AudioSource.hpp"
@@ -35,7 +36,7 @@ void MenuManager::start() {
         if (clothBtn2)
             clothBtn2->setActive(false);
     }
-    if (PlayerPrefs::getInt(data::keys::sfx) == 0)
+    if (data::soundOn())
         startSound();
     // The other models keep the visibility the scene gives them.
     showModel(PlayerPrefs::getInt(data::keys::skinNum), true);

@@ -4,6 +4,7 @@
 #include "game/data/Keys.hpp"
 #include "game/data/SceneChange.hpp"
 #include "game/data/Scenes.hpp"
+#include "game/data/SoundSwitch.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
 #include "game/match/BombController.hpp"
 
@@ -34,10 +35,6 @@ using engine::Log;
 using engine::PlayerPrefs;
 
 engine::Ref<Manager> Manager::instance;
-
-bool soundOn() {
-    return PlayerPrefs::getInt(data::keys::sfx) == 0;
-}
 
 namespace {
 
@@ -106,7 +103,7 @@ void Manager::start() {
     show(controlsRig, false);
     if (!timer.empty())
         show(timer[0], true);
-    if (soundOn())
+    if (data::soundOn())
         playOnce(startTimer);
 
     // The selected character takes the player's place in the list.
@@ -164,7 +161,7 @@ void Manager::StartTimer() {
         initiateGame();
         return;
     }
-    if (soundOn())
+    if (data::soundOn())
         playOnce(number < last ? startTimer : endSound);
     show(timer[number], true);
 }
@@ -173,7 +170,7 @@ void Manager::offGo() {
     show(controlsRig, true);
     if (!timer.empty())
         show(timer[number], false);
-    if (soundOn())
+    if (data::soundOn())
         Bgplayer->play();
 }
 
@@ -243,7 +240,7 @@ void Manager::update() {
     // Ties go to the even neighbour (the default rounding mode).
     timeText->setText(std::to_string(static_cast<long long>(std::nearbyint(currentTime))));
     if (currentTime <= 10) {
-        if (soundOn())
+        if (data::soundOn())
             show(endTimer, true);
         timeanim->setEnabled(true);
     } else {
@@ -259,7 +256,7 @@ void Manager::update() {
 
 void Manager::runOut() {
     show(endTimer, false);
-    if (soundOn())
+    if (data::soundOn())
         playOnce(timeEnd);
     const int participants = participantCount();
     for (int i = 1; i < participants; ++i)
@@ -423,7 +420,7 @@ void Manager::disableRun() {
 }
 
 void Manager::bombPlaced() {
-    if (soundOn())
+    if (data::soundOn())
         playOnce(bombPick);
 }
 

@@ -121,7 +121,4 @@ private:
     bool offerOpen_ = false;        // the reward offer is up and no reward has come yet
 };
 
-// Sound is on while "sfx" holds 0.
-[[nodiscard]] bool soundOn();
-
 } // namespace game::match

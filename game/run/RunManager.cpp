@@ -4,6 +4,7 @@
 #include "game/data/Keys.hpp"
 #include "game/data/SceneChange.hpp"
 #include "game/data/Scenes.hpp"
+#include "game/data/SoundSwitch.hpp"
 #include "game/frontend/RateUS_Popup.hpp"
 #include "game/run/applyForce.hpp"
 
@@ -29,10 +30,6 @@ namespace scenes = game::data::scenes;
 
 engine::Ref<RunManager> RunManager::instance;
 
-bool soundOn() {
-    return PlayerPrefs::getInt(keys::sfx) == 0;
-}
-
 namespace {
 
 constexpr float kPlayerScale = 2.522259f; // the characters are modelled small
@@ -53,7 +50,7 @@ void RunManager::awake() {
 void RunManager::start() {
     finish = false;
     cutsceneFinished = false;
-    if (soundOn())
+    if (game::data::soundOn())
         cutScenePlayer->play();
     invoke("offCutScene", cutSceneDelay);
     invoke("EnableSkipBtn", SkipDelay);
@@ -83,7 +80,7 @@ void RunManager::offCutScene() {
     // run (the stagger routine is not a named operation and goes on).
     cancelInvoke();
     cutsceneFinished = true;
-    if (soundOn())
+    if (game::data::soundOn())
         cutScenePlayer->stop();
     show(instructionText, true);
     show(skipBtn, false);
@@ -98,7 +95,7 @@ void RunManager::offCutScene() {
         return;
     }
     show(timer[0], true);
-    if (soundOn())
+    if (game::data::soundOn())
         sfxPlayer->playOneShot(startTimer);
     invokeRepeating("StartTimer", 1.0f, 1.0f);
 }
@@ -152,7 +149,7 @@ void RunManager::StartTimer() {
         invoke("offGo", 1.0f);
         return;
     }
-    if (soundOn())
+    if (game::data::soundOn())
         sfxPlayer->playOneShot(number < last ? startTimer : endSound);
     show(timer[number], true);
 }
@@ -162,7 +159,7 @@ void RunManager::offGo() {
     startGame = true;
     if (!timer.empty())
         show(timer[number], false);
-    if (soundOn())
+    if (game::data::soundOn())
         Bgplayer->play();
 }
 
@@ -241,7 +238,7 @@ void RunManager::startSound() {
 }
 
 void RunManager::playHitSound() {
-    if (!soundOn())
+    if (!game::data::soundOn())
         return;
     const int count = int(hitSounds.size());
     if (count == 0) {

@@ -92,7 +92,4 @@ private:
     void spawnPlayer(const engine::Transform& point);
 };
 
-// Sound is on while "sfx" holds 0; read at every sound decision.
-[[nodiscard]] bool soundOn();
-
 } // namespace game::run

@@ -3,6 +3,7 @@
 #include "game/data/Keys.hpp"
 #include "game/data/SceneChange.hpp"
 #include "game/data/Scenes.hpp"
+#include "game/data/SoundSwitch.hpp"
 
 #include "engine/core/base/Log.hpp"
 #include "engine/input/Input.hpp"
@@ -51,7 +52,7 @@ void PausePanel::homeClick() {
 }
 
 void PausePanel::soundClick() {
-    PlayerPrefs::setInt(data::keys::sfx, PlayerPrefs::getInt(data::keys::sfx) == 0 ? 1 : 0);
+    PlayerPrefs::setInt(data::keys::sfx, data::soundOn() ? 1 : 0);
     soundCheck();
 }
 
@@ -68,7 +69,7 @@ void PausePanel::soundCheck() {
         engine::Log::error("PausePanel has no sound icon to switch.", this);
         return;
     }
-    soundIcon->sprite = PlayerPrefs::getInt(data::keys::sfx) == 0 ? sfxOn : sfxOff;
+    soundIcon->sprite = data::soundOn() ? sfxOn : sfxOff;
 }
 
 } // namespace game::ui
