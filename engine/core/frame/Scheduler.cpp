@@ -31,16 +31,9 @@ struct TimedLater {
     }
 };
 
+// A routine's exception is reported as the guard reports any callback's.
 void reportRoutineError(Component& owner, std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ObjectLimitReached&) {
-        // Logged once per caller where it was refused.
-    } catch (const std::exception& e) {
-        CallbackGuard::reportThrow(owner, "a coroutine", e.what());
-    } catch (...) {
-        CallbackGuard::reportThrow(owner, "a coroutine", "unknown exception");
-    }
+    CallbackGuard::guardedUnmarked(owner, "a coroutine", [&] { std::rethrow_exception(error); });
 }
 } // namespace
 
