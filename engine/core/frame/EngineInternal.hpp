@@ -110,7 +110,6 @@ public:
         destroyQueue_.clear();
         componentDestroyQueue_.clear();
     }
-    void stopRoutines(const Component& owner) { scheduler.stopCoroutines(owner); }
 
     // --- invokes and routines (through World) ---
     void scheduleInvoke(Behaviour& owner, const OperationInfo& op, double delay, double rate,
