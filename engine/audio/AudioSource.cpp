@@ -34,7 +34,7 @@ bool AudioSource::startPlayback(Playback& p, const char* mode) {
     }
     AudioSystem* system = AudioSystem::current();
     p.startedAt = AudioSystem::now();
-    p.sentVolume = volumeOf(p);
+    p.sentVolume = volumeOf(p, system);
     if (AudioOutput* out = system ? system->output() : nullptr)
         p.voice = out->start(p.clip.shared(), p.loop, p.sentVolume);
     if (system)
@@ -43,8 +43,7 @@ bool AudioSource::startPlayback(Playback& p, const char* mode) {
     return true;
 }
 
-float AudioSource::volumeOf(const Playback& p) const {
-    const AudioSystem* system = AudioSystem::current();
+float AudioSource::volumeOf(const Playback& p, const AudioSystem* system) const {
     const float bus = system ? system->busVolume(p.bus) : 1.0f;
     return std::clamp(volume, 0.0f, 1.0f) * p.volumeScale * bus;
 }
@@ -56,7 +55,7 @@ AudioBus AudioSource::clipBus() const {
 }
 
 float AudioSource::heardVolume() const {
-    return isPlaying() ? volumeOf(*main_) : 0.0f;
+    return isPlaying() ? volumeOf(*main_, AudioSystem::current()) : 0.0f;
 }
 
 void AudioSource::silence(Playback& p, AudioOutput* output) {
@@ -133,14 +132,15 @@ void AudioSource::onDestroy() {
     silenceAll();
 }
 
-bool AudioSource::advanceVoices(double now, AudioOutput* output) {
+bool AudioSource::advanceVoices(double now, const AudioSystem& system) {
+    AudioOutput* output = system.output();
     auto visit = [&](Playback& p) {
         if (ended(p, now)) {
             if (output && p.voice)
                 output->release(p.voice);
             return true;
         }
-        float v = volumeOf(p);
+        float v = volumeOf(p, &system);
         if (output && p.voice && v != p.sentVolume)
             output->setVolume(p.voice, v);
         p.sentVolume = v;

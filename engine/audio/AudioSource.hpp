@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class AudioSystem;
+
 class AudioSource final : public Behaviour {
 public:
     AudioClip clip;                // what play() plays
@@ -43,9 +45,9 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-    // Called by the audio system each frame: drops what has ended, passes on volume
-    // changes. Returns whether anything still sounds.
-    bool advanceVoices(double now, AudioOutput* output);
+    // Called by `system` each frame: drops what has ended, passes on volume changes.
+    // Returns whether anything still sounds.
+    bool advanceVoices(double now, const AudioSystem& system);
 
 private:
     struct Playback {
@@ -58,7 +60,9 @@ private:
         float sentVolume = 1;
     };
     bool startPlayback(Playback& p, const char* mode);
-    [[nodiscard]] float volumeOf(const Playback& p) const;
+    // What `p` is heard at: the source's volume, the one-shot's scale and its bus's volume
+    // on `system` (1 without one).
+    [[nodiscard]] float volumeOf(const Playback& p, const AudioSystem* system) const;
     void silence(Playback& p, AudioOutput* output);
     void silenceAll();
     [[nodiscard]] bool ended(const Playback& p, double now) const;

@@ -75,7 +75,7 @@ void AudioSystem::advance(float, float) {
     // A source may be gone (destroyed with its scene) or have fallen silent.
     std::erase_if(sounding_, [&](const Ref<AudioSource>& ref) {
         AudioSource* s = ref.get();
-        return !s || !s->advanceVoices(t, output_.get());
+        return !s || !s->advanceVoices(t, *this);
     });
 }
 
