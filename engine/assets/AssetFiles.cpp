@@ -44,8 +44,8 @@ int nestingDepth(std::string_view text) {
     return deepest;
 }
 
-// The library's message quotes the input where it stopped ("...; last read: '<input>'",
-// "number overflow parsing '<input>'"), which can be megabytes: only an excerpt is kept.
+} // namespace
+
 std::string boundedMessage(std::string_view message) {
     for (std::string_view opener : {"last read: '", "parsing '"}) {
         if (auto at = message.find(opener); at != std::string_view::npos) {
@@ -55,8 +55,6 @@ std::string boundedMessage(std::string_view message) {
     }
     return textExcerpt(message, 400);
 }
-
-} // namespace
 
 JsonFile parseJson(std::string_view text) {
     JsonFile out;

@@ -24,6 +24,11 @@ inline constexpr int kMaxJsonDepth = 200;
 // exception.
 [[nodiscard]] JsonFile parseJson(std::string_view text);
 
+// The JSON library's error message with the input it quotes where it stopped ("last read:
+// '<input>'", "parsing '<input>'"), which can be megabytes, cut to an excerpt. For readers
+// that drive the library themselves (a SAX pass).
+[[nodiscard]] std::string boundedMessage(std::string_view message);
+
 // Reads and parses a JSON file through parseJson; a missing or malformed file gives an
 // error.
 [[nodiscard]] JsonFile readJsonFile(const std::filesystem::path& file);

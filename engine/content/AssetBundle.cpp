@@ -82,7 +82,7 @@ struct SyntaxCheck final : nlohmann::json_sax<nlohmann::json> {
     bool end_array() override { return --depth, true; }
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& ex) override {
-        error = std::string("bad JSON: ") + ex.what();
+        error = "bad JSON: " + boundedMessage(ex.what());
         return false;
     }
     bool deeper() {

@@ -58,6 +58,11 @@ TEST(AssetBundle, BrokenDocumentsNameTheAddressPathAndReason) {
     const std::string deep =
         "{\"name\": \"b\", \"prefabs\": " + std::string(300, '[') + std::string(300, ']') + "}";
     EXPECT_NE(parseAssetBundle(deep, "d").error.find("nested deeper"), std::string::npos);
+    // A broken text quotes an excerpt of where it stopped, not megabytes of it.
+    const std::string cut =
+        parseAssetBundle("{\"name\": \"" + std::string(3'000'000, 'a'), "h").error;
+    EXPECT_NE(cut.find("bad JSON"), std::string::npos) << cut.substr(0, 300);
+    EXPECT_LT(cut.size(), 1000u) << cut.substr(0, 300);
 }
 
 TEST(AssetBundle, PrefabsOutliveTheBundleAndItsScenesLoadOnlyWhileLoaded) {
